@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+enum class BandType : std::int32_t
+{
+    lowShelf = 0,
+    bell = 1,
+    highShelf = 2
+};
+
+struct BandSpec
+{
+    BandType type;
+    double frequency; // Hz
+    double q;
+};
+
+inline constexpr int numBands = 6;
+
+// Weight, Body, Box, Voice, Bite, Air: the same rows feed the equaliser and the face's curve.
+inline constexpr std::array<BandSpec, numBands> bandTable { {
+    { BandType::lowShelf, 40.0, 0.5 },
+    { BandType::bell, 120.0, 0.5 },
+    { BandType::bell, 400.0, 0.5 },
+    { BandType::bell, 1200.0, 0.5 },
+    { BandType::bell, 4000.0, 0.5 },
+    { BandType::highShelf, 12000.0, 0.5 },
+} };
+
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2)
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    [[nodiscard]] bool operator== (const BiquadCoefficients& o) const noexcept
+    {
+        return b0 == o.b0 && b1 == o.b1 && b2 == o.b2 && a1 == o.a1 && a2 == o.a2;
+    }
+};
+
+// Squared magnitude of the band's analogue prototype at atFrequency (Hz).
+[[nodiscard]] double prototypeMagnitude (BandType type, double frequency, double q, double gainDb, double atFrequency) noexcept;
+
+// Impulse-invariant poles with zeros matched to the prototype's magnitude at DC, Nyquist and the
+// band frequency (capped at 0.45 x rate). 0 dB gives the identity.
+[[nodiscard]] BiquadCoefficients designMatchedBiquad (BandType type, double frequency, double q, double gainDb, double sampleRate) noexcept;

@@ -1,0 +1,184 @@
+#include "processor/KelvaroProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const std::array<const char*, numBands> bandNames { "Weight", "Body", "Box", "Voice", "Bite", "Air" };
+constexpr int parameterVersion = 1;
+} // namespace
+
+KelvaroProcessor::KelvaroProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "STATE", createParameterLayout())
+{
+    for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
+        gainValues[i] = apvts.getRawParameterValue (bandParameterIds[i]);
+    stereoValue = apvts.getRawParameterValue ("stereo");
+    bypassValue = apvts.getRawParameterValue ("bypass");
+}
+
+KelvaroProcessor::~KelvaroProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout KelvaroProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { bandParameterIds[i], parameterVersion },
+            bandNames[i],
+            juce::NormalisableRange<float> (-3.0f, 3.0f, 0.0f, 1.0f, false),
+            0.0f,
+            juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (&KelvaroProcessor::gainToText)));
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "stereo", parameterVersion },
+                                                              "Stereo",
+                                                              juce::StringArray { "Both", "Mid", "Side" },
+                                                              0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", parameterVersion }, "Bypass", false));
+    return layout;
+}
+
+juce::String KelvaroProcessor::gainToText (float value, int)
+{
+    if (std::abs (value) < 0.005f)
+        return "0.00 dB";
+    return (value > 0.0f ? "+" : "") + juce::String (value, 2) + " dB";
+}
+
+const juce::String KelvaroProcessor::getName() const { return JucePlugin_Name; }
+
+bool KelvaroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void KelvaroProcessor::prepareToPlay (double rate, int)
+{
+    stereoOutput = getTotalNumOutputChannels() > 1;
+    sampleRate.store (rate, std::memory_order_relaxed);
+    const auto gains = readGainTargets();
+    engine.prepare (rate, stereoOutput, gains.data(), readStereoMode(), bypassValue->load (std::memory_order_relaxed) > 0.5f);
+}
+
+void KelvaroProcessor::releaseResources() {}
+
+void KelvaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processCore (buffer, false);
+}
+
+void KelvaroProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processCore (buffer, true);
+}
+
+void KelvaroProcessor::processCore (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    updateTransport (numSamples);
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels() && ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (numChannels < 1 || numSamples == 0)
+        return;
+
+    const auto gains = readGainTargets();
+    engine.setEngineTargets (gains.data(), readStereoMode());
+    engine.dryMixTarget = (bypassed || bypassValue->load (std::memory_order_relaxed) > 0.5f) ? 1.0 : 0.0;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = (stereoOutput && numChannels > 1) ? buffer.getWritePointer (1) : nullptr;
+    engine.process (left, right, numSamples);
+
+    float sumOfSquares = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float r = buffer.getRMSLevel (ch, 0, numSamples);
+        sumOfSquares += r * r;
+    }
+    outputLevel.store (std::sqrt (sumOfSquares / (float) std::max (numChannels, 1)), std::memory_order_relaxed);
+}
+
+void KelvaroProcessor::updateTransport (int numSamples) noexcept
+{
+    samplesProcessed.fetch_add (numSamples, std::memory_order_relaxed);
+
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            positionValid.store (true, std::memory_order_relaxed);
+            if (const auto seconds = position->getTimeInSeconds())
+                transportSeconds.store (*seconds, std::memory_order_relaxed);
+            else if (const auto samples = position->getTimeInSamples())
+                transportSeconds.store ((double) *samples / sampleRate.load (std::memory_order_relaxed), std::memory_order_relaxed);
+            return;
+        }
+    }
+    positionValid.store (false, std::memory_order_relaxed);
+}
+
+int KelvaroProcessor::readStereoMode() const noexcept
+{
+    const auto mode = (int) std::nearbyint (stereoValue->load (std::memory_order_relaxed));
+    return juce::jlimit (0, 2, mode);
+}
+
+std::array<double, numBands> KelvaroProcessor::readGainTargets() const noexcept
+{
+    std::array<double, numBands> gains {};
+    for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
+        gains[i] = (double) gainValues[i]->load (std::memory_order_relaxed);
+    return gains;
+}
+
+double KelvaroProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KelvaroProcessor::acceptsMidi() const { return false; }
+bool KelvaroProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorParameter* KelvaroProcessor::getBypassParameter() const
+{
+    return apvts.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* KelvaroProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KelvaroProcessor::hasEditor() const { return true; }
+int KelvaroProcessor::getNumPrograms() { return 1; }
+int KelvaroProcessor::getCurrentProgram() { return 0; }
+void KelvaroProcessor::setCurrentProgram (int) {}
+const juce::String KelvaroProcessor::getProgramName (int) { return {}; }
+void KelvaroProcessor::changeProgramName (int, const juce::String&) {}
+
+void KelvaroProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KelvaroProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Letter case is ignored; XmlElement::hasTagName would also assert on a case mismatch.
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("STATE"))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KelvaroProcessor();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "processor/EqEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The six gain parameters in band order; entry i drives row i of bandTable.
+inline const std::array<const char*, numBands> bandParameterIds { "weight", "body", "box", "voice", "bite", "air" };
+
+class KelvaroProcessor final : public juce::AudioProcessor
+{
+public:
+    KelvaroProcessor();
+    ~KelvaroProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::String gainToText (float value, int maximumStringLength);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published for the face: written by the audio thread, read on the message thread without a
+    // lock. The five are not kept consistent with one another.
+    std::atomic<double> transportSeconds { 0.0 };
+    std::atomic<bool> positionValid { false };
+    std::atomic<std::int64_t> samplesProcessed { 0 };
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<float> outputLevel { 0.0f };
+
+private:
+    void processCore (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void updateTransport (int numSamples) noexcept;
+    [[nodiscard]] int readStereoMode() const noexcept;
+    [[nodiscard]] std::array<double, numBands> readGainTargets() const noexcept;
+
+    std::array<std::atomic<float>*, numBands> gainValues {};
+    std::atomic<float>* stereoValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+
+public:
+    EqEngine engine;
+
+private:
+    bool stereoOutput = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaroProcessor)
+};

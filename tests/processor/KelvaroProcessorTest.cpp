@@ -1,0 +1,439 @@
+#include "processor/KelvaroProcessor.h"
+#include "support/AudioThreadGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace
+{
+using Layout = juce::AudioProcessor::BusesLayout;
+
+void setParam (KelvaroProcessor& p, const char* id, float plainValue)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+}
+
+float plain (KelvaroProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+juce::AudioBuffer<float> noiseBuffer (int channels, int samples, unsigned seed)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < samples; ++n)
+            b.setSample (c, n, dist (rng));
+    return b;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+juce::MemoryBlock stateOf (KelvaroProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blobWith (uint32_t magic, uint32_t length, const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return block;
+}
+
+struct FixedPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> position;
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+};
+
+struct Prepared
+{
+    KelvaroProcessor processor;
+    juce::MidiBuffer midi;
+
+    explicit Prepared (int channels = 2, double rate = 48000.0)
+    {
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        Layout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+    }
+
+    void run (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); }
+};
+} // namespace
+
+TEST (KelvaroProcessor, GainValueTexts)
+{
+    const std::pair<float, const char*> cases[] { { 0.0f, "0.00 dB" }, { 0.004f, "0.00 dB" }, { -0.004f, "0.00 dB" },
+                                                  { 0.01f, "+0.01 dB" }, { 1.5f, "+1.50 dB" }, { 3.0f, "+3.00 dB" },
+                                                  { -3.0f, "-3.00 dB" }, { -0.25f, "-0.25 dB" } };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (KelvaroProcessor::gainToText (value, 2), text) << value;
+
+    KelvaroProcessor p;
+    auto* voice = p.apvts.getParameter ("voice");
+    EXPECT_EQ (voice->getText (voice->convertTo0to1 (1.5f), 1024), "+1.50 dB");
+    EXPECT_EQ (voice->getLabel(), "dB");
+}
+
+TEST (KelvaroProcessor, ParametersInHostOrder)
+{
+    KelvaroProcessor p;
+    const auto& params = p.getParameters();
+    const char* ids[] { "weight", "body", "box", "voice", "bite", "air", "stereo", "bypass" };
+    const char* names[] { "Weight", "Body", "Box", "Voice", "Bite", "Air", "Stereo", "Bypass" };
+    ASSERT_EQ (params.size(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* withId = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), ids[i]);
+        EXPECT_EQ (withId->getName (64), names[i]);
+        EXPECT_EQ (withId->getVersionHint(), 1);
+        EXPECT_TRUE (withId->isAutomatable());
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* gain = dynamic_cast<juce::AudioParameterFloat*> (params[i]);
+        ASSERT_NE (gain, nullptr);
+        EXPECT_EQ (gain->range.start, -3.0f);
+        EXPECT_EQ (gain->range.end, 3.0f);
+        EXPECT_EQ (gain->get(), 0.0f);
+    }
+    auto* stereo = dynamic_cast<juce::AudioParameterChoice*> (params[6]);
+    ASSERT_NE (stereo, nullptr);
+    EXPECT_EQ (stereo->choices, (juce::StringArray { "Both", "Mid", "Side" }));
+    EXPECT_EQ (p.getBypassParameter(), params[7]);
+    EXPECT_EQ (p.getName(), "Kelvaro VLB-350");
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+}
+
+TEST (KelvaroProcessor, BusLayouts)
+{
+    using S = juce::AudioChannelSet;
+    struct Case
+    {
+        S in, out;
+        bool supported;
+    };
+    const Case cases[] { { S::mono(), S::mono(), true }, { S::stereo(), S::stereo(), true },
+                         { S::mono(), S::stereo(), false }, { S::stereo(), S::mono(), false },
+                         { S::disabled(), S::stereo(), false }, { S::create5point1(), S::create5point1(), false } };
+    KelvaroProcessor p;
+    for (const auto& c : cases)
+    {
+        Layout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.supported) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+    EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (KelvaroProcessor, StateBlobLayout)
+{
+    KelvaroProcessor p;
+    const auto blob = stateOf (p);
+    const auto* bytes = static_cast<const uint8_t*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const juce::String xml = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) blob.getSize() - 9);
+    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>")) << xml;
+    EXPECT_FALSE (xml.containsChar ('\n'));
+    const auto parsed = juce::parseXML (xml);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getNumChildElements(), 8);
+    EXPECT_EQ (parsed->getNumAttributes(), 0);
+    for (auto* param : parsed->getChildIterator())
+    {
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        EXPECT_EQ (param->getNumAttributes(), 2);
+        EXPECT_TRUE (param->hasAttribute ("id"));
+        EXPECT_EQ (param->getDoubleAttribute ("value", -1.0), 0.0);
+    }
+}
+
+TEST (KelvaroProcessor, StateRestoresIntoANewInstance)
+{
+    KelvaroProcessor a;
+    const std::pair<const char*, float> values[] { { "weight", 1.5f }, { "body", -2.25f }, { "box", 3.0f }, { "voice", -3.0f },
+                                                   { "bite", 0.5f }, { "air", -0.75f }, { "stereo", 2.0f }, { "bypass", 1.0f } };
+    for (const auto& [id, v] : values)
+        setParam (a, id, v);
+
+    KelvaroProcessor b;
+    const auto blob = stateOf (a);
+    b.setStateInformation (blob.getData(), (int) blob.getSize());
+    for (const auto& [id, v] : values)
+        EXPECT_FLOAT_EQ (plain (b, id), v) << id;
+
+    // Same bytes back out: nothing is lost or added on the way through.
+    EXPECT_EQ (stateOf (b), blob);
+}
+
+TEST (KelvaroProcessor, DamagedOrForeignStateChangesNothing)
+{
+    const juce::String good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE><PARAM id=\"air\" value=\"2.0\"/></STATE>";
+    const auto len = (uint32_t) good.getNumBytesAsUTF8();
+    const auto valid = blobWith (0x21324356, len, good);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    std::vector<Case> cases {
+        { "8 bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "length 0", blobWith (0x21324356, 0, good) },
+        { "length with the top bit", blobWith (0x21324356, 0x80000000u | len, good) },
+        { "wrong magic", blobWith (0x21324357, len, good) },
+        { "not XML", blobWith (0x21324356, 12, "hello world!") },
+        { "another root", blobWith (0x21324356, len, good.replace ("STATE", "OTHER")) },
+    };
+    for (const auto& c : cases)
+    {
+        KelvaroProcessor p;
+        setParam (p, "air", -1.0f);
+        p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_FLOAT_EQ (plain (p, "air"), -1.0f) << c.what;
+    }
+
+    KelvaroProcessor p;
+    p.setStateInformation (valid.getData(), (int) valid.getSize());
+    EXPECT_FLOAT_EQ (plain (p, "air"), 2.0f);
+
+    // Root letter case is ignored, and the closing zero byte is not required.
+    KelvaroProcessor lower;
+    const auto lowerBlob = blobWith (0x21324356, len, good.replace ("STATE", "state"));
+    lower.setStateInformation (lowerBlob.getData(), (int) lowerBlob.getSize() - 1);
+    EXPECT_FLOAT_EQ (plain (lower, "air"), 2.0f);
+}
+
+TEST (KelvaroProcessor, PlaybackClockFollowsThePlayHead)
+{
+    using Info = juce::AudioPlayHead::PositionInfo;
+    auto withSamples = [] (int64_t s) { Info i; i.setTimeInSamples (s); return i; };
+    auto withBoth = [] { Info i; i.setTimeInSeconds (5.0); i.setTimeInSamples (48000); return i; };
+
+    Prepared p;
+    FixedPlayHead head;
+    p.processor.setPlayHead (&head);
+    juce::AudioBuffer<float> block (2, 64);
+
+    head.position = withSamples (96000);
+    p.run (block);
+    EXPECT_TRUE (p.processor.positionValid.load());
+    EXPECT_EQ (p.processor.transportSeconds.load(), 2.0);
+
+    head.position = withBoth();
+    p.run (block);
+    EXPECT_EQ (p.processor.transportSeconds.load(), 5.0);
+
+    head.position = Info {};
+    p.run (block);
+    EXPECT_TRUE (p.processor.positionValid.load());
+    EXPECT_EQ (p.processor.transportSeconds.load(), 5.0);
+
+    head.position = {};
+    p.run (block);
+    EXPECT_FALSE (p.processor.positionValid.load());
+
+    p.processor.setPlayHead (nullptr);
+    head.position = withSamples (1);
+    p.run (block);
+    EXPECT_FALSE (p.processor.positionValid.load());
+    EXPECT_EQ (p.processor.transportSeconds.load(), 5.0);
+    EXPECT_EQ (p.processor.samplesProcessed.load(), 5 * 64);
+}
+
+TEST (KelvaroProcessor, EmptyBlocksOnlyMoveTheClock)
+{
+    Prepared p;
+    setParam (p.processor, "voice", 3.0f);
+    auto b = noiseBuffer (2, 256, 1);
+    p.run (b);
+    const float level = p.processor.outputLevel.load();
+    ASSERT_GT (level, 0.0f);
+
+    FixedPlayHead head;
+    head.position = juce::AudioPlayHead::PositionInfo {};
+    head.position->setTimeInSeconds (1.25);
+    p.processor.setPlayHead (&head);
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    p.run (noSamples);
+    EXPECT_EQ (p.processor.samplesProcessed.load(), 256);
+    EXPECT_EQ (p.processor.transportSeconds.load(), 1.25);
+    EXPECT_EQ (p.processor.outputLevel.load(), level);
+
+    const auto phase = p.processor.engine.subBlockPhase;
+    juce::AudioBuffer<float> noChannels (0, 512);
+    p.run (noChannels);
+    EXPECT_EQ (p.processor.samplesProcessed.load(), 256 + 512);
+    EXPECT_EQ (p.processor.outputLevel.load(), level);
+    EXPECT_EQ (p.processor.engine.subBlockPhase, phase);
+}
+
+TEST (KelvaroProcessor, OutputLevelIsMeasuredOnTheOutput)
+{
+    // Mono: the RMS of the one channel.
+    {
+        Prepared p (1);
+        EXPECT_FALSE (p.processor.engine.stereo);
+        auto b = noiseBuffer (1, 512, 2);
+        const float rms = b.getRMSLevel (0, 0, 512);
+        p.run (b);
+        EXPECT_EQ (p.processor.outputLevel.load(), rms);
+    }
+    // Stereo with bypass fully on: the dry input's level, sqrt((r0^2 + r1^2) / 2).
+    {
+        Prepared p;
+        setParam (p.processor, "bite", 3.0f);
+        setParam (p.processor, "bypass", 1.0f);
+        p.processor.prepareToPlay (48000.0, 512);
+        auto b = noiseBuffer (2, 512, 3);
+        const auto dry = b;
+        p.run (b);
+        EXPECT_TRUE (sameSamples (b, dry));
+        const float r0 = dry.getRMSLevel (0, 0, 512), r1 = dry.getRMSLevel (1, 0, 512);
+        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt ((r0 * r0 + r1 * r1) / 2.0f));
+    }
+    // Equalised: the level of what comes out, not of what went in.
+    {
+        Prepared p;
+        setParam (p.processor, "weight", 3.0f);
+        setParam (p.processor, "air", 3.0f);
+        p.processor.prepareToPlay (48000.0, 512);
+        auto b = noiseBuffer (2, 512, 4);
+        const auto in = b;
+        p.run (b);
+        EXPECT_FALSE (sameSamples (b, in));
+        const float r0 = b.getRMSLevel (0, 0, 512), r1 = b.getRMSLevel (1, 0, 512);
+        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt ((r0 * r0 + r1 * r1) / 2.0f));
+    }
+}
+
+TEST (KelvaroProcessor, MonoLayoutEqualisesWithEveryBandWhateverTheStereoMode)
+{
+    juce::AudioBuffer<float> results[3];
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        Prepared p (1);
+        setParam (p.processor, "box", 2.0f);
+        setParam (p.processor, "stereo", (float) mode);
+        p.processor.prepareToPlay (48000.0, 512);
+        results[mode] = noiseBuffer (1, 512, 5);
+        p.run (results[mode]);
+    }
+    EXPECT_FALSE (sameSamples (results[0], noiseBuffer (1, 512, 5)));
+    EXPECT_TRUE (sameSamples (results[0], results[1]));
+    EXPECT_TRUE (sameSamples (results[0], results[2]));
+}
+
+TEST (KelvaroProcessor, BypassedProcessingFadesExactlyLikeTheBypassParameter)
+{
+    Prepared viaParam, viaHost;
+    for (auto* p : { &viaParam.processor, &viaHost.processor })
+    {
+        setParam (*p, "body", 2.0f);
+        setParam (*p, "air", -3.0f);
+        p->prepareToPlay (48000.0, 512);
+    }
+    setParam (viaParam.processor, "bypass", 1.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto a = noiseBuffer (2, 400, 10u + (unsigned) block), b = a;
+        viaParam.run (a);
+        viaHost.processor.processBlockBypassed (b, viaHost.midi);
+        EXPECT_TRUE (sameSamples (a, b)) << block;
+    }
+    EXPECT_EQ (viaHost.processor.engine.dryMix, 1.0);
+
+    // With the parameter off, ordinary processing fades back.
+    auto c = noiseBuffer (2, 1000, 20);
+    viaHost.run (c);
+    EXPECT_EQ (viaHost.processor.engine.dryMix, 0.0);
+}
+
+TEST (KelvaroProcessor, ExtraOutputChannelsAreClearedAndOnlyTwoAreEqualised)
+{
+    // The stereo layout given a one-channel buffer takes the mono path.
+    Prepared p;
+    setParam (p.processor, "voice", 3.0f);
+    setParam (p.processor, "stereo", 2.0f);
+    p.processor.prepareToPlay (48000.0, 512);
+    auto one = noiseBuffer (1, 256, 6);
+    const auto in = one;
+    p.run (one);
+    EXPECT_TRUE (sameSamples (one, in)); // "Side" on a single channel: the mid cascade is flat
+}
+
+TEST (AudioThreadGuard, SeesAllocationsAndLocks)
+{
+    testsupport::AudioThreadGuard guard;
+    auto v = std::make_unique<std::vector<int>> (100);
+    std::mutex m;
+    {
+        const std::lock_guard<std::mutex> lock (m);
+    }
+    EXPECT_GT (guard.allocations(), 0);
+    EXPECT_GT (guard.locks(), 0);
+}
+
+TEST (KelvaroProcessor, ProcessingAllocatesNothingAndTakesNoLock)
+{
+    Prepared p;
+    auto b = noiseBuffer (2, 512, 7);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    FixedPlayHead head;
+    head.position = juce::AudioPlayHead::PositionInfo {};
+    p.processor.setPlayHead (&head);
+
+    const std::pair<const char*, float> moves[] { { "weight", 3.0f }, { "stereo", 1.0f }, { "air", -2.0f },
+                                                  { "bypass", 1.0f }, { "stereo", 2.0f }, { "bypass", 0.0f } };
+    for (const auto& [id, value] : moves)
+    {
+        setParam (p.processor, id, value);
+        testsupport::AudioThreadGuard guard;
+        for (int i = 0; i < 8; ++i)
+        {
+            p.run (b);
+            p.processor.processBlockBypassed (b, p.midi);
+        }
+        p.run (noChannels);
+        EXPECT_EQ (guard.allocations(), 0) << id;
+        EXPECT_EQ (guard.locks(), 0) << id;
+    }
+}

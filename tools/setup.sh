@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on a fresh Debian 12 machine, then configures
+# and builds everything into build/. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+packages=(
+    cmake g++ pkg-config ccache
+    juce-modules-source juce-modules-source-data
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils xdotool
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Lets a fresh clone in another folder reuse the compiler cache.
+export CCACHE_BASEDIR="$repo"
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+build="$repo/build"
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j"$(nproc)"
