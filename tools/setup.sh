@@ -7,7 +7,7 @@ packages=(
     cmake g++ pkg-config ccache
     juce-modules-source juce-modules-source-data
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,451 @@
+// The built VST3 bundle as a host sees it: loaded, described, automated, played and saved through
+// JUCE's VST3 hosting, in a process that contains no product code apart from the plain engine.
+
+#include "processor/EqEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const char* const parameterIds[] { "weight", "body", "box", "voice", "bite", "air", "stereo", "bypass" };
+constexpr int numParameters = 8;
+constexpr int stereoIndex = 6;
+constexpr int bypassIndex = 7;
+constexpr int maxBlockSize = 512;
+
+juce::File bundleFile()
+{
+    return juce::File (KELVARO_VST3_BUNDLE);
+}
+
+// What the wrapper must present as VST3 parameter numbers: the 31-multiplier hash of the ID.
+std::uint32_t vst3ParameterNumber (const char* id)
+{
+    std::uint32_t h = 0;
+    for (auto* c = id; *c != 0; ++c)
+        h = h * 31u + (std::uint32_t) (unsigned char) *c;
+    return h & 0x7fffffffu;
+}
+
+std::uint32_t fourCharCode (const char* code)
+{
+    return ((std::uint32_t) (unsigned char) code[0] << 24) | ((std::uint32_t) (unsigned char) code[1] << 16)
+         | ((std::uint32_t) (unsigned char) code[2] << 8) | (std::uint32_t) (unsigned char) code[3];
+}
+
+// JUCE's host names a VST3 class by this hash of its class ID's four words.
+int hostUniqueIdForClassId (const std::array<std::uint32_t, 4>& words)
+{
+    std::uint32_t value = 0;
+    for (auto w : words)
+        value = value * 31u + w;
+    return (int) value;
+}
+
+juce::OwnedArray<juce::PluginDescription> describeBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundleFile().getFullPathName());
+    return types;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate)
+{
+    const auto types = describeBundle();
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types.getFirst(), sampleRate, maxBlockSize, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << "the host could not create the plug-in: " << error;
+    return instance;
+}
+
+// The plug-in's own state as the host stores it: JUCE's host wraps the component's bytes in XML.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+std::uint32_t readLittleEndian32 (const juce::MemoryBlock& block, size_t offset)
+{
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v |= (std::uint32_t) (std::uint8_t) block[offset + i] << (8 * i);
+    return v;
+}
+
+// Natural units in the tests; the host speaks normalised values.
+float normalisedFor (int index, float value)
+{
+    if (index == stereoIndex)
+        return value / 2.0f;
+    if (index == bypassIndex)
+        return value;
+    return (value + 3.0f) / 6.0f;
+}
+
+int indexOf (const char* id)
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (std::strcmp (parameterIds[i], id) == 0)
+            return i;
+    return -1;
+}
+
+class HostedPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundleFile().isDirectory()) << bundleFile().getFullPathName();
+        plugin = loadPlugin (48000.0);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_EQ (plugin->getParameters().size(), numParameters);
+    }
+
+    juce::AudioProcessorParameter& parameter (int index) const { return *plugin->getParameters()[index]; }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST (Vst3Bundle, DescribesOneEffectWithTheProductsIdentityAndClassId)
+{
+    const auto types = describeBundle();
+    ASSERT_EQ (types.size(), 1);
+    const auto& d = *types.getFirst();
+
+    EXPECT_EQ (d.name, "Kelvaro VLB-350");
+    EXPECT_EQ (d.manufacturerName, "Marrowind");
+    EXPECT_EQ (d.version, "0.1.1");
+    EXPECT_EQ (d.category, "Fx");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+
+    // The component's class ID from JUCE's fixed words and the maker and product codes; a build
+    // that may replace a VST2 forms it from the VST2 ID instead.
+    EXPECT_EQ (d.uniqueId, hostUniqueIdForClassId ({ 0xABCDEF01u, 0x9182FAEBu, fourCharCode ("Mrwd"), fourCharCode ("Kv35") }));
+}
+
+TEST_F (HostedPluginTest, OffersTheEightParametersInOrderWithNamesUnitsAndNumbers)
+{
+    struct Row
+    {
+        const char* name;
+        const char* label;
+        float defaultValue;
+        int steps; // 0: continuous
+    };
+    const Row rows[numParameters] {
+        { "Weight", "dB", 0.5f, 0 }, { "Body", "dB", 0.5f, 0 }, { "Box", "dB", 0.5f, 0 },     { "Voice", "dB", 0.5f, 0 },
+        { "Bite", "dB", 0.5f, 0 },   { "Air", "dB", 0.5f, 0 },  { "Stereo", "", 0.0f, 3 }, { "Bypass", "", 0.0f, 2 },
+    };
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (parameterIds[i]);
+        auto* hosted = plugin->getHostedParameter (i);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getName (64), rows[i].name);
+        EXPECT_EQ (hosted->getLabel(), rows[i].label);
+        EXPECT_EQ (hosted->getParameterID(), juce::String (vst3ParameterNumber (parameterIds[i])));
+        EXPECT_FLOAT_EQ (hosted->getDefaultValue(), rows[i].defaultValue);
+        EXPECT_FLOAT_EQ (hosted->getValue(), rows[i].defaultValue);
+        EXPECT_TRUE (hosted->isAutomatable());
+        EXPECT_EQ (hosted->isDiscrete(), rows[i].steps > 0);
+        if (rows[i].steps > 0)
+        {
+            EXPECT_EQ (hosted->getNumSteps(), rows[i].steps);
+        }
+    }
+}
+
+TEST_F (HostedPluginTest, ShowsTheProductsValueTexts)
+{
+    struct Case
+    {
+        int index;
+        float normalised;
+        const char* text;
+    };
+    const Case cases[] {
+        { 0, 0.5f, "0.00 dB" },
+        { 0, 0.75f, "+1.50 dB" },
+        { 1, 0.25f, "-1.50 dB" },
+        { 2, 1.0f, "+3.00 dB" },
+        { 3, 0.0f, "-3.00 dB" },
+        { 4, 3.004f / 6.0f, "0.00 dB" },
+        { 4, 2.996f / 6.0f, "0.00 dB" },
+        { 5, 3.01f / 6.0f, "+0.01 dB" },
+        { 5, 2.75f / 6.0f, "-0.25 dB" },
+        { stereoIndex, 0.0f, "Both" },
+        { stereoIndex, 0.5f, "Mid" },
+        { stereoIndex, 1.0f, "Side" },
+        { bypassIndex, 0.0f, "Off" },
+        { bypassIndex, 1.0f, "On" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (parameterIds[c.index]) + " at " + juce::String (c.normalised));
+        EXPECT_EQ (parameter (c.index).getText (c.normalised, 64), c.text);
+    }
+
+    // The text of the value the parameter holds follows a change from the host.
+    parameter (0).setValue (0.75f);
+    EXPECT_EQ (parameter (0).getCurrentValueAsText(), "+1.50 dB");
+}
+
+TEST_F (HostedPluginTest, BypassIsTheHostsBypassAndTheOnlyOne)
+{
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, &parameter (bypassIndex));
+    EXPECT_EQ (bypass->getName (64), "Bypass");
+
+    int namedBypass = 0;
+    for (auto* p : plugin->getParameters())
+        namedBypass += p->getName (64).containsIgnoreCase ("bypass") ? 1 : 0;
+    EXPECT_EQ (namedBypass, 1);
+}
+
+// The component state is the processor's blob followed by JUCE's trailer, and a new instance
+// restores every parameter from it.
+TEST_F (HostedPluginTest, StateRoundTripsThroughTheHost)
+{
+    struct Setting
+    {
+        const char* id;
+        float value; // natural units
+    };
+    const Setting settings[] { { "weight", 1.5f }, { "box", -1.2f }, { "bite", -3.0f }, { "air", 3.0f }, { "stereo", 2.0f }, { "bypass", 1.0f } };
+    for (const auto& s : settings)
+        parameter (indexOf (s.id)).setValue (normalisedFor (indexOf (s.id), s.value));
+
+    const auto saved = componentState (*plugin);
+
+    // The processor's blob: magic, length, UTF-8 XML, a zero byte.
+    ASSERT_GT (saved.getSize(), 8u);
+    const std::uint8_t magic[] { 0x56, 0x43, 0x32, 0x21 };
+    EXPECT_EQ (std::memcmp (saved.getData(), magic, 4), 0) << "a VST2-style header would start differently";
+    const auto xmlLength = (size_t) readLittleEndian32 (saved, 4);
+
+    // JUCE's trailer: no private data of its own (the processor supplies the bypass), then the tag.
+    const juce::String tag ("JUCEPrivateData");
+    const size_t trailerLength = 16 + (size_t) tag.length();
+    ASSERT_EQ (saved.getSize(), 8 + xmlLength + 1 + trailerLength);
+    EXPECT_EQ (saved[8 + xmlLength], 0);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (saved[8 + xmlLength + 1 + i], 0) << "trailer byte " << i;
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + saved.getSize() - (size_t) tag.length(), tag.length()), tag);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) xmlLength));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "STATE");
+    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* param = xml->getChildByAttribute ("id", parameterIds[i]);
+        ASSERT_NE (param, nullptr) << parameterIds[i];
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        float expected = 0.0f;
+        for (const auto& s : settings)
+            if (indexOf (s.id) == i)
+                expected = s.value;
+        EXPECT_NEAR (param->getDoubleAttribute ("value"), expected, 1.0e-6) << parameterIds[i];
+    }
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    auto restored = loadPlugin (48000.0);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (parameterIds[i]);
+        auto* p = restored->getParameters()[i];
+        EXPECT_NEAR (p->getValue(), parameter (i).getValue(), 1.0e-6f);
+        EXPECT_EQ (p->getCurrentValueAsText(), parameter (i).getCurrentValueAsText());
+    }
+    EXPECT_TRUE (componentState (*restored).matches (saved.getData(), saved.getSize()));
+}
+
+//==============================================================================
+// Audio through the hosted plug-in against the engine run in this process, driven the way the
+// processor drives it.
+
+struct Change
+{
+    const char* id;
+    float value; // natural units: dB, stereo index, bypass 0 or 1
+};
+
+struct Block
+{
+    int numSamples;
+    std::vector<Change> changes;
+};
+
+// Gains move mid-ramp, the stereo mode flips, the bypass fades out over several blocks (960
+// samples at 48 kHz) and back while the gains keep moving, block sizes vary off the 32-sample grid.
+const std::vector<Block> script {
+    { 512, {} },
+    { 480, { { "weight", 1.5f }, { "air", -1.5f } } },
+    { 333, {} },
+    { 512, { { "stereo", 1.0f }, { "voice", 3.0f } } },
+    { 64, { { "bypass", 1.0f } } },
+    { 512, {} },
+    { 512, {} },
+    { 100, { { "box", -2.25f } } },
+    { 512, { { "bypass", 0.0f }, { "stereo", 2.0f }, { "body", 0.75f } } },
+    { 17, {} },
+    { 512, { { "weight", -3.0f }, { "bite", 2.25f } } },
+    { 300, { { "stereo", 0.0f } } },
+    { 512, {} },
+};
+
+class EngineModel
+{
+public:
+    void prepare (double sampleRate, bool stereo)
+    {
+        engine.prepare (sampleRate, stereo, gains.data(), mode, bypassed);
+    }
+
+    void set (const Change& c)
+    {
+        const auto index = indexOf (c.id);
+        if (index == stereoIndex)
+            mode = (int) c.value;
+        else if (index == bypassIndex)
+            bypassed = c.value > 0.5f;
+        else
+            gains[(size_t) index] = (double) c.value;
+    }
+
+    void process (float* left, float* right, int numSamples)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        engine.setEngineTargets (gains.data(), mode);
+        engine.dryMixTarget = bypassed ? 1.0 : 0.0;
+        engine.process (left, right, numSamples);
+    }
+
+private:
+    EqEngine engine;
+    std::array<double, numBands> gains {};
+    int mode = 0;
+    bool bypassed = false;
+};
+
+struct AudioCase
+{
+    const char* name;
+    int numChannels;
+    double sampleRate;
+};
+
+void PrintTo (const AudioCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostedAudioTest : public ::testing::TestWithParam<AudioCase>
+{
+};
+
+TEST_P (HostedAudioTest, OutputEqualsTheEngineBitForBit)
+{
+    const auto& cfg = GetParam();
+    auto plugin = loadPlugin (cfg.sampleRate);
+    ASSERT_NE (plugin, nullptr);
+
+    const auto set = cfg.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    plugin->prepareToPlay (cfg.sampleRate, maxBlockSize);
+    ASSERT_EQ (plugin->getTotalNumOutputChannels(), cfg.numChannels);
+
+    EngineModel model;
+    model.prepare (cfg.sampleRate, cfg.numChannels > 1);
+
+    juce::Random random (0x4b763335);
+    juce::MidiBuffer midi;
+    int blockNumber = 0;
+
+    for (const auto& block : script)
+    {
+        SCOPED_TRACE ("block " + juce::String (blockNumber++));
+        for (const auto& c : block.changes)
+        {
+            const auto index = indexOf (c.id);
+            const auto normalised = normalisedFor (index, c.value);
+            ASSERT_EQ (index == stereoIndex ? normalised * 2.0f : index == bypassIndex ? normalised : normalised * 6.0f - 3.0f, c.value)
+                << "the script's values must survive normalisation exactly";
+            auto* p = index == bypassIndex ? plugin->getBypassParameter() : plugin->getParameters()[index];
+            p->setValue (normalised);
+            model.set (c);
+        }
+
+        juce::AudioBuffer<float> hosted (cfg.numChannels, block.numSamples);
+        for (int ch = 0; ch < cfg.numChannels; ++ch)
+            for (int n = 0; n < block.numSamples; ++n)
+                hosted.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+        juce::AudioBuffer<float> expected (hosted);
+
+        plugin->processBlock (hosted, midi);
+        model.process (expected.getWritePointer (0), cfg.numChannels > 1 ? expected.getWritePointer (1) : nullptr, block.numSamples);
+
+        for (int ch = 0; ch < cfg.numChannels; ++ch)
+        {
+            const auto* got = hosted.getReadPointer (ch);
+            const auto* want = expected.getReadPointer (ch);
+            for (int n = 0; n < block.numSamples; ++n)
+            {
+                if (std::memcmp (got + n, want + n, sizeof (float)) != 0)
+                {
+                    ADD_FAILURE() << "channel " << ch << " sample " << n << ": plug-in " << got[n] << ", engine " << want[n];
+                    break;
+                }
+            }
+        }
+    }
+
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts,
+                          HostedAudioTest,
+                          ::testing::Values (AudioCase { "Stereo48k", 2, 48000.0 }, AudioCase { "Mono44k1", 1, 44100.0 }),
+                          [] (const ::testing::TestParamInfo<AudioCase>& info) { return std::string (info.param.name); });
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    return RUN_ALL_TESTS();
+}
