@@ -1,0 +1,620 @@
+// The CLAP layer compiled into the test, so that the processor behind an instance can be reached:
+// what an editor does to the parameters, what the processor reports, and the framework's message
+// loop are seen from the host's side.
+
+#include "ClapTestHost.h"
+
+#include "processor/KelvaroProcessor.h"
+#include "support/AudioThreadGuard.h"
+#include "targets/clap/ClapEventQueue.h"
+#include "targets/clap/ClapParameters.h"
+#include "targets/clap/ClapPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+using namespace claptest;
+
+namespace
+{
+const clap_plugin_descriptor testDescriptor {
+    CLAP_VERSION, "test.layer", "Layer", "Marrowind", "", "", "", "0.0.0", "", nullptr
+};
+
+class Layer
+{
+public:
+    explicit Layer (TestHost& h)
+        : host (h), instance (std::make_unique<clapwrap::ClapPlugin> (*h.get(), testDescriptor))
+    {
+        EXPECT_TRUE (plugin()->init (plugin()));
+    }
+
+    [[nodiscard]] const clap_plugin* plugin() const { return instance->getClapPlugin(); }
+    [[nodiscard]] KelvaroProcessor& processor() const { return dynamic_cast<KelvaroProcessor&> (instance->getProcessor()); }
+    [[nodiscard]] juce::AudioProcessorParameter& parameter (const char* id) const
+    {
+        for (auto* p : processor().getParameters())
+            if (dynamic_cast<juce::AudioProcessorParameterWithID&> (*p).getParameterID() == id)
+                return *p;
+
+        throw std::runtime_error (id);
+    }
+
+    [[nodiscard]] const clap_plugin_params& params() const { return *extensionOf<clap_plugin_params> (plugin(), CLAP_EXT_PARAMS); }
+
+    void flush (const clap_input_events* in, OutputEvents& out) const { params().flush (plugin(), in, out.get()); }
+
+    void destroy() { instance.reset(); }
+
+    /** One stereo block of silence, run on the host's audio thread. */
+    void process (uint32_t frames, const InputEvents* in, OutputEvents* out, const clap_event_transport* transport = nullptr)
+    {
+        buffers[0].assign (frames, 0.0f);
+        buffers[1].assign (frames, 0.0f);
+        float* channels[2] { buffers[0].data(), buffers[1].data() };
+        clap_audio_buffer io { channels, nullptr, 2, 0, 0 };
+
+        clap_process p {};
+        p.frames_count = frames;
+        p.transport = transport;
+        p.audio_inputs = &io;
+        p.audio_outputs = &io;
+        p.audio_inputs_count = 1;
+        p.audio_outputs_count = 1;
+        p.in_events = in != nullptr ? in->get() : nullptr;
+        p.out_events = out != nullptr ? out->get() : nullptr;
+        EXPECT_EQ (plugin()->process (plugin(), &p), CLAP_PROCESS_CONTINUE);
+    }
+
+private:
+    TestHost& host;
+    std::unique_ptr<clapwrap::ClapPlugin> instance;
+    std::vector<float> buffers[2];
+};
+
+void expectEvent (const OutputEvents::Event& e, uint16_t type, const char* id, double value = 0.0)
+{
+    EXPECT_EQ (e.type, type);
+    EXPECT_EQ (e.paramId, hashParameterId (id));
+    EXPECT_EQ (e.flags & CLAP_EVENT_IS_LIVE, CLAP_EVENT_IS_LIVE);
+
+    if (type == CLAP_EVENT_PARAM_VALUE)
+    {
+        EXPECT_DOUBLE_EQ (e.value, value);
+    }
+}
+
+// What an editor's parameter attachment does for one drag.
+void drag (juce::AudioProcessorParameter& parameter, std::initializer_list<float> normalisedValues)
+{
+    parameter.beginChangeGesture();
+
+    for (auto v : normalisedValues)
+        parameter.setValueNotifyingHost (v);
+
+    parameter.endChangeGesture();
+}
+
+bool runUntil (TestHost& host, const clap_plugin* plugin, const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 200 && ! flag; ++i)
+        host.runEventLoop (plugin, std::chrono::milliseconds (10));
+
+    return flag;
+}
+} // namespace
+
+//============================================================================== editor changes
+TEST (ClapLayer, EditorGesturesReachTheHostThroughFlush)
+{
+    TestHost host;
+    Layer layer (host);
+
+    drag (layer.parameter ("weight"), { 0.75f, 1.0f });
+    layer.parameter ("stereo").setValueNotifyingHost (0.5f); // a click outside any gesture
+    EXPECT_GT (host.requestFlushCount, 0);
+
+    OutputEvents out;
+    layer.flush (nullptr, out);
+
+    ASSERT_EQ (out.events.size(), 5u);
+    expectEvent (out.events[0], CLAP_EVENT_PARAM_GESTURE_BEGIN, "weight");
+    expectEvent (out.events[1], CLAP_EVENT_PARAM_VALUE, "weight", 1.5);
+    expectEvent (out.events[2], CLAP_EVENT_PARAM_VALUE, "weight", 3.0);
+    expectEvent (out.events[3], CLAP_EVENT_PARAM_GESTURE_END, "weight");
+    expectEvent (out.events[4], CLAP_EVENT_PARAM_VALUE, "stereo", 1.0);
+
+    OutputEvents again;
+    layer.flush (nullptr, again);
+    EXPECT_TRUE (again.events.empty());
+}
+
+TEST (ClapLayer, EditorChangesLeaveWithTheNextBlockWhileActive)
+{
+    TestHost host;
+    Layer layer (host);
+    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 512));
+
+    drag (layer.parameter ("air"), { 0.0f });
+
+    OutputEvents out;
+    host.onAudioThread ([&]
+    {
+        ASSERT_TRUE (layer.plugin()->start_processing (layer.plugin()));
+        layer.process (256, nullptr, &out);
+    });
+
+    ASSERT_EQ (out.events.size(), 3u);
+    expectEvent (out.events[0], CLAP_EVENT_PARAM_GESTURE_BEGIN, "air");
+    expectEvent (out.events[1], CLAP_EVENT_PARAM_VALUE, "air", -3.0);
+    expectEvent (out.events[2], CLAP_EVENT_PARAM_GESTURE_END, "air");
+
+    for (const auto& e : out.events)
+        EXPECT_EQ (e.time, 0u);
+}
+
+TEST (ClapLayer, AFullHostListKeepsTheRestInOrder)
+{
+    TestHost host;
+    Layer layer (host);
+
+    drag (layer.parameter ("voice"), { 0.25f, 0.5f, 0.75f });
+
+    OutputEvents firstTwo (2);
+    layer.flush (nullptr, firstTwo);
+    ASSERT_EQ (firstTwo.events.size(), 2u);
+    expectEvent (firstTwo.events[0], CLAP_EVENT_PARAM_GESTURE_BEGIN, "voice");
+    expectEvent (firstTwo.events[1], CLAP_EVENT_PARAM_VALUE, "voice", -1.5);
+
+    OutputEvents rest;
+    layer.flush (nullptr, rest);
+    ASSERT_EQ (rest.events.size(), 3u);
+    expectEvent (rest.events[0], CLAP_EVENT_PARAM_VALUE, "voice", 0.0);
+    expectEvent (rest.events[1], CLAP_EVENT_PARAM_VALUE, "voice", 1.5);
+    expectEvent (rest.events[2], CLAP_EVENT_PARAM_GESTURE_END, "voice");
+}
+
+TEST (ClapLayer, HostChangesReachTheProcessorButAreNotEchoed)
+{
+    TestHost host;
+    Layer layer (host);
+    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 512));
+
+    InputEvents in;
+    in.addParamValue (10, hashParameterId ("bite"), -1.5);
+    in.addParamValue (20, hashParameterId ("bypass"), 1.0);
+    OutputEvents out;
+
+    host.onAudioThread ([&] { layer.process (64, &in, &out); });
+
+    EXPECT_TRUE (out.events.empty());
+    EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("bite")->load(), -1.5f);
+    EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("bypass")->load(), 1.0f);
+    EXPECT_EQ (host.requestFlushCount, 0);
+}
+
+TEST (ClapLayer, LoadingStateSendsOneRescanInsteadOfChanges)
+{
+    TestHost host;
+    Layer layer (host);
+
+    juce::MemoryBlock blob;
+    {
+        KelvaroProcessor other;
+        other.apvts.getParameter ("weight")->setValueNotifyingHost (1.0f);
+        other.getStateInformation (blob);
+    }
+
+    const std::vector<uint8_t> bytes (static_cast<const uint8_t*> (blob.getData()),
+                                      static_cast<const uint8_t*> (blob.getData()) + blob.getSize());
+    InputStream stream (bytes, 5);
+    ASSERT_TRUE (extensionOf<clap_plugin_state> (layer.plugin(), CLAP_EXT_STATE)->load (layer.plugin(), stream.get()));
+
+    EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("weight")->load(), 3.0f);
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
+
+    OutputEvents out;
+    layer.flush (nullptr, out);
+    EXPECT_TRUE (out.events.empty());
+}
+
+//============================================================================== processor reports
+TEST (ClapLayer, ProcessorReportsReachTheHostOnItsMainThread)
+{
+    TestHost host;
+    Layer layer (host);
+    auto& processor = layer.processor();
+
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged (true));
+    EXPECT_EQ (host.requestCallbackCount, 1);
+    EXPECT_EQ (host.markDirtyCount, 0);
+    layer.plugin()->on_main_thread (layer.plugin());
+    EXPECT_EQ (host.markDirtyCount, 1);
+
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withParameterInfoChanged (true));
+    layer.plugin()->on_main_thread (layer.plugin());
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT });
+
+    // A latency change: told directly while inactive, by a restart request while active.
+    processor.setLatencySamples (64);
+    layer.plugin()->on_main_thread (layer.plugin());
+    EXPECT_EQ (host.latencyChangedCount, 1);
+    EXPECT_EQ (extensionOf<clap_plugin_latency> (layer.plugin(), CLAP_EXT_LATENCY)->get (layer.plugin()), 64u);
+
+    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 512));
+    processor.setLatencySamples (0);
+    layer.plugin()->on_main_thread (layer.plugin());
+    EXPECT_EQ (host.latencyChangedCount, 1);
+    EXPECT_EQ (host.requestRestartCount, 1);
+}
+
+TEST (ClapLayer, TrackInfoIsReadAtInitAndOnChange)
+{
+    TestHost host ({ true, false, true, true, "Master" });
+    Layer layer (host);
+    EXPECT_EQ (host.trackInfoReads, 1);
+
+    extensionOf<clap_plugin_track_info> (layer.plugin(), CLAP_EXT_TRACK_INFO)->changed (layer.plugin());
+    EXPECT_EQ (host.trackInfoReads, 2);
+}
+
+//============================================================================== audio thread
+TEST (ClapLayer, ProcessAllocatesNothingAndLocksOnlyInTheFrameworksNotifications)
+{
+    TestHost host;
+    Layer layer (host);
+    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 1024));
+
+    InputEvents changes;
+
+    for (uint32_t t = 0; t < 512; t += 37)
+        changes.addParamValue (t, hashParameterId (t % 2 == 0 ? "body" : "stereo"), t % 2 == 0 ? -3.0 + t / 100.0 : (t / 37) % 3);
+
+    clap_event_transport transport {};
+    transport.flags = CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TEMPO
+                      | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+    transport.tempo = 120.0;
+    transport.tsig_num = 4;
+    transport.tsig_denom = 4;
+
+    OutputEvents out;
+    out.events.reserve (4096);
+    host.onAudioThread ([&] { layer.process (512, &changes, &out, &transport); }); // warm-up
+
+    for (int block = 0; block < 20; ++block)
+    {
+        // An editor change on the main thread, waiting to go out with the block.
+        drag (layer.parameter ("weight"), { static_cast<float> (block) / 20.0f });
+
+        host.onAudioThread ([&]
+        {
+            {
+                testsupport::AudioThreadGuard guard;
+                layer.process (512, nullptr, &out, &transport);
+                EXPECT_EQ (guard.allocations(), 0);
+                EXPECT_EQ (guard.locks(), 0);
+            }
+
+            // Host changes go to the processor through the framework's listener calls, which
+            // take the parameters' listener locks (uncontended); nothing is allocated.
+            testsupport::AudioThreadGuard guard;
+            layer.process (512, &changes, &out, &transport);
+            EXPECT_EQ (guard.allocations(), 0);
+        });
+    }
+
+    EXPECT_EQ (out.events.size(), 60u);
+}
+
+TEST (ClapLayer, ThePlayHeadFollowsThePiecesOfABlock)
+{
+    TestHost host;
+    Layer layer (host);
+    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 1024));
+    auto& processor = layer.processor();
+
+    clap_event_transport transport {};
+    transport.flags = CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE;
+    transport.song_pos_seconds = 2 * CLAP_SECTIME_FACTOR;
+
+    struct Case { bool playing; std::vector<uint32_t> eventTimes; double expectedSeconds; };
+    const Case table[] {
+        { true, {}, 2.0 },
+        { true, { 120 }, 2.0 + 120.0 / 48000.0 },
+        { true, { 120, 300 }, 2.0 + 300.0 / 48000.0 },
+        { false, { 120, 300 }, 2.0 },
+    };
+
+    for (const auto& c : table)
+    {
+        transport.flags = (transport.flags & ~CLAP_TRANSPORT_IS_PLAYING) | (c.playing ? CLAP_TRANSPORT_IS_PLAYING : 0u);
+        InputEvents in;
+
+        for (auto t : c.eventTimes)
+            in.addParamValue (t, hashParameterId ("box"), 0.5);
+
+        host.onAudioThread ([&] { layer.process (480, &in, nullptr, &transport); });
+        EXPECT_TRUE (processor.positionValid.load());
+        EXPECT_DOUBLE_EQ (processor.transportSeconds.load(), c.expectedSeconds);
+    }
+
+    // A transport event inside the block moves the position from its sample on.
+    InputEvents jump;
+    auto later = transport;
+    later.flags |= CLAP_TRANSPORT_IS_PLAYING;
+    later.song_pos_seconds = 10 * CLAP_SECTIME_FACTOR;
+    jump.addTransport (200, later);
+    jump.addParamValue (300, hashParameterId ("box"), 0.0);
+    host.onAudioThread ([&] { layer.process (480, &jump, nullptr, &transport); });
+    EXPECT_DOUBLE_EQ (processor.transportSeconds.load(), 10.0 + 100.0 / 48000.0);
+
+    host.onAudioThread ([&] { layer.process (480, nullptr, nullptr, nullptr); });
+    EXPECT_FALSE (processor.positionValid.load());
+}
+
+//============================================================================== message loop
+TEST (ClapLayer, TheHostsDescriptorsCarryTheMessageLoop)
+{
+    TestHost host ({ false, true, true, false, {} });
+    Layer layer (host);
+    EXPECT_FALSE (host.fds.empty());
+    EXPECT_TRUE (host.timers.empty());
+
+    std::atomic<bool> ran { false };
+    juce::MessageManager::callAsync ([&] { ran = true; });
+    EXPECT_FALSE (ran);
+    EXPECT_TRUE (runUntil (host, layer.plugin(), ran));
+
+    layer.destroy();
+    EXPECT_TRUE (host.fds.empty());
+}
+
+TEST (ClapLayer, AHostTimerCarriesTheMessageLoop)
+{
+    TestHost host ({ true, false, true, false, {} });
+    Layer layer (host);
+    ASSERT_EQ (host.timers.size(), 1u);
+    EXPECT_EQ (host.timers[0].periodMs, clapwrap::MessageLoop::timerPeriodMs);
+
+    std::atomic<bool> ran { false };
+    juce::MessageManager::callAsync ([&] { ran = true; });
+    EXPECT_TRUE (runUntil (host, layer.plugin(), ran));
+
+    layer.destroy();
+    EXPECT_TRUE (host.timers.empty());
+}
+
+TEST (ClapLayer, TheLoopMovesToTheNextInstancesHost)
+{
+    TestHost first ({ false, true, true, false, {} });
+    TestHost second ({ false, true, true, false, {} });
+    Layer a (first);
+    Layer b (second);
+    EXPECT_FALSE (first.fds.empty());
+    EXPECT_TRUE (second.fds.empty());
+
+    a.destroy();
+    EXPECT_TRUE (first.fds.empty());
+    EXPECT_FALSE (second.fds.empty());
+
+    std::atomic<bool> ran { false };
+    juce::MessageManager::callAsync ([&] { ran = true; });
+    EXPECT_TRUE (runUntil (second, b.plugin(), ran));
+}
+
+TEST (ClapLayer, WithoutHostLoopTheFrameworksOwnThreadDispatches)
+{
+    TestHost host ({ false, false, true, false, {} });
+
+    {
+        Layer layer (host);
+        EXPECT_FALSE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+        std::atomic<bool> ran { false };
+        juce::MessageManager::callAsync ([&] { ran = true; });
+
+        for (int i = 0; i < 400 && ! ran; ++i)
+            juce::Thread::sleep (5);
+
+        EXPECT_TRUE (ran);
+    }
+
+    // With the last such instance gone, the main thread has the messages again.
+    EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+//============================================================================== editor size
+TEST (ClapLayer, AnEditorThatResizesItselfAsksTheHost)
+{
+    TestHost host;
+    Layer layer (host);
+    const auto* gui = extensionOf<clap_plugin_gui> (layer.plugin(), CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (layer.plugin(), CLAP_WINDOW_API_X11, false));
+
+    auto* editor = layer.processor().getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto w = static_cast<uint32_t> (editor->getWidth());
+    const auto h = static_cast<uint32_t> (editor->getHeight());
+
+    // The host's own resizing is not sent back to it.
+    ASSERT_TRUE (gui->set_scale (layer.plugin(), 1.0));
+    gui->set_size (layer.plugin(), w, h);
+    EXPECT_TRUE (host.resizeRequests.empty());
+
+    editor->setSize (editor->getWidth() + 20, editor->getHeight() + 10);
+    ASSERT_EQ (host.resizeRequests.size(), 1u);
+    EXPECT_EQ (host.resizeRequests.back(), std::make_pair (w + 20, h + 10));
+
+    ASSERT_TRUE (gui->set_scale (layer.plugin(), 2.0));
+    editor->setSize (editor->getWidth() - 20, editor->getHeight() - 10);
+    ASSERT_EQ (host.resizeRequests.size(), 2u);
+    EXPECT_EQ (host.resizeRequests.back(), std::make_pair (2 * w, 2 * h));
+
+    gui->destroy (layer.plugin());
+    EXPECT_EQ (layer.processor().getActiveEditor(), nullptr);
+}
+
+//============================================================================== parameter map
+namespace
+{
+class GenericProcessor final : public juce::AudioProcessor
+{
+public:
+    GenericProcessor()
+    {
+        addParameter (new juce::AudioParameterInt ({ "steps", 1 }, "Steps", 1, 16, 4));
+        addParameter (new juce::AudioParameterFloat ({ "fine", 1 }, "Fine", juce::NormalisableRange<float> (0.0f, 10.0f), 2.5f));
+
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> ("main", "Main", "|");
+        group->addChild (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "shape", 1 }, "Shape",
+                                                                        juce::StringArray { "Sine", "Square" }, 1));
+        addParameterGroup (std::move (group));
+    }
+
+    const juce::String getName() const override { return "Generic"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+} // namespace
+
+TEST (ClapLayerParameters, DomainsFollowTheFrameworksParameterTypes)
+{
+    GenericProcessor processor;
+    clapwrap::ParameterMap map (processor);
+    ASSERT_EQ (map.size(), 3u);
+
+    struct Expected { const char* id; double min, max, def; uint32_t flags; const char* module; };
+    const Expected table[] {
+        { "steps", 1, 16, 4, CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED, "" },
+        { "fine", 0, 10, 2.5, CLAP_PARAM_IS_AUTOMATABLE, "" },
+        { "shape", 0, 1, 1, CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM, "Main" },
+    };
+
+    for (uint32_t i = 0; i < map.size(); ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (map.fillInfo (i, info));
+        EXPECT_EQ (info.id, hashParameterId (table[i].id));
+        EXPECT_EQ (map.indexOf (info.id), static_cast<int> (i));
+        EXPECT_EQ (info.min_value, table[i].min);
+        EXPECT_EQ (info.max_value, table[i].max);
+        EXPECT_DOUBLE_EQ (info.default_value, table[i].def);
+        EXPECT_EQ (info.flags, table[i].flags) << table[i].id;
+        EXPECT_STREQ (info.module, table[i].module);
+    }
+
+    // Stepped values stay whole and in range.
+    EXPECT_EQ (map.toPlain (0, map.toNormalised (0, 7.4)), 7.0);
+    EXPECT_EQ (map.toPlain (0, map.toNormalised (0, 99.0)), 16.0);
+
+    double plain = 0;
+    EXPECT_TRUE (map.textToValue (0, "12", plain));
+    EXPECT_EQ (plain, 12.0);
+    EXPECT_TRUE (map.textToValue (2, "square", plain));
+    EXPECT_EQ (plain, 1.0);
+    EXPECT_TRUE (map.textToValue (2, "0", plain));
+    EXPECT_EQ (plain, 0.0);
+    EXPECT_EQ (map.indexOf (hashParameterId ("absent")), -1);
+}
+
+TEST (ClapLayerParameters, IdsHashCodePointsAndTextsStayWholeCharacters)
+{
+    const auto id = juce::String (juce::CharPointer_UTF8 ("gr\xc3\xb6\xc3\x9f" "e"));
+    EXPECT_EQ (clapwrap::ParameterMap::idForParameterId (id), static_cast<uint32_t> (id.hashCode()));
+    EXPECT_EQ (clapwrap::ParameterMap::idForParameterId ("weight"), hashParameterId ("weight"));
+
+    struct Case { size_t capacity; const char* expected; };
+    const Case table[] { { 1, "" }, { 3, "Gr" }, { 4, "Gr" }, { 5, "Gr\xc3\xb6" }, { 6, "Gr\xc3\xb6" }, { 64, "Gr\xc3\xb6\xc3\x9f" "e" } };
+
+    for (const auto& c : table)
+    {
+        char buffer[64];
+        std::memset (buffer, 'x', sizeof (buffer));
+        clapwrap::ParameterMap::copyText (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f" "e")), buffer, c.capacity);
+        EXPECT_STREQ (buffer, c.expected) << c.capacity;
+    }
+}
+
+//============================================================================== event queue
+TEST (ClapLayerEventQueue, EveryPushArrivesOnceFromManyThreads)
+{
+    clapwrap::EventQueue<uint32_t, 256> queue;
+    constexpr uint32_t producers = 4, perProducer = 20000;
+    std::vector<int> seen (producers * perProducer, 0);
+    std::atomic<int> finished { 0 };
+
+    std::vector<std::thread> threads;
+
+    for (uint32_t p = 0; p < producers; ++p)
+        threads.emplace_back ([&, p]
+        {
+            for (uint32_t i = 0; i < perProducer; ++i)
+                while (! queue.push (p * perProducer + i))
+                    std::this_thread::yield();
+
+            ++finished;
+        });
+
+    uint32_t item = 0;
+    size_t received = 0;
+
+    while (received < seen.size())
+    {
+        if (queue.pop (item))
+        {
+            ++seen[item];
+            ++received;
+        }
+        else
+        {
+            std::this_thread::yield();
+        }
+    }
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_FALSE (queue.pop (item));
+    EXPECT_EQ (std::count (seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t> (seen.size()));
+}
+
+TEST (ClapLayerEventQueue, AFullQueueRefusesAndKeepsOrder)
+{
+    clapwrap::EventQueue<int, 4> queue;
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (queue.push (i));
+
+    EXPECT_FALSE (queue.push (99));
+
+    int v = -1;
+    ASSERT_TRUE (queue.pop (v));
+    EXPECT_EQ (v, 0);
+    EXPECT_TRUE (queue.push (4));
+
+    for (int expected = 1; expected <= 4; ++expected)
+    {
+        ASSERT_TRUE (queue.pop (v));
+        EXPECT_EQ (v, expected);
+    }
+
+    EXPECT_FALSE (queue.pop (v));
+}

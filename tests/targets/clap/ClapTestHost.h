@@ -1,0 +1,192 @@
+#pragma once
+
+// A small CLAP host for the tests: it loads a .clap, offers the host extensions the layer asks
+// for, records what the plug-in asks of it, runs an event loop over the plug-in's timers and
+// descriptors, and supplies event lists and streams. It knows nothing of the framework.
+
+#include "targets/clap/ClapInterface.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace claptest
+{
+
+/** The 31-multiplier hash over the bytes of an ASCII parameter ID, all 32 bits kept. */
+[[nodiscard]] uint32_t hashParameterId (const std::string& id);
+
+/** dlopen of a .clap, its entry initialised; deinit and dlclose on destruction. */
+class PluginModule
+{
+public:
+    explicit PluginModule (const std::string& path);
+    ~PluginModule();
+
+    PluginModule (const PluginModule&) = delete;
+    PluginModule& operator= (const PluginModule&) = delete;
+
+    [[nodiscard]] bool isLoaded() const noexcept { return entry != nullptr && initialised; }
+    [[nodiscard]] const clap_plugin_entry* getEntry() const noexcept { return entry; }
+    [[nodiscard]] const clap_plugin_factory* getFactory() const noexcept { return factory; }
+    [[nodiscard]] const std::string& getError() const noexcept { return error; }
+
+private:
+    void* handle = nullptr;
+    const clap_plugin_entry* entry = nullptr;
+    const clap_plugin_factory* factory = nullptr;
+    bool initialised = false;
+    std::string error;
+};
+
+struct HostOptions
+{
+    bool timerSupport = true;
+    bool fdSupport = false;
+    bool threadCheck = true;
+    bool trackInfo = false;
+    std::string trackName;
+};
+
+class TestHost
+{
+public:
+    explicit TestHost (HostOptions options = {});
+
+    TestHost (const TestHost&) = delete;
+    TestHost& operator= (const TestHost&) = delete;
+
+    [[nodiscard]] const clap_host* get() const noexcept { return &host; }
+
+    /** Runs fn on a thread that the host's thread check reports as its audio thread. */
+    void onAudioThread (const std::function<void()>& fn);
+
+    /** Runs the host's event loop on this (the main) thread for a while: ready descriptors and
+        due timers are handed to the plug-in. */
+    void runEventLoop (const clap_plugin* plugin, std::chrono::milliseconds duration);
+
+    struct Timer
+    {
+        clap_id id;
+        uint32_t periodMs;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    // What the plug-in asked for.
+    int requestFlushCount = 0;
+    int requestCallbackCount = 0;
+    int requestRestartCount = 0;
+    int latencyChangedCount = 0;
+    int markDirtyCount = 0;
+    int trackInfoReads = 0;
+    std::vector<uint32_t> rescans;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    std::vector<Timer> timers;
+    std::vector<int> fds;
+
+private:
+    static TestHost& of (const clap_host* h) { return *static_cast<TestHost*> (h->host_data); }
+    static const void* getExtension (const clap_host* h, const char* id);
+
+    HostOptions options;
+    clap_host host {};
+    std::thread::id mainThread;
+    std::thread::id audioThread;
+    clap_id nextTimerId = 1;
+
+    clap_host_params params {};
+    clap_host_state state {};
+    clap_host_latency latency {};
+    clap_host_gui gui {};
+    clap_host_thread_check threadCheck {};
+    clap_host_timer_support timerSupport {};
+    clap_host_posix_fd_support fdSupport {};
+    clap_host_track_info trackInfo {};
+};
+
+/** Input events in time order, as the host builds them. */
+class InputEvents
+{
+public:
+    InputEvents();
+
+    void addParamValue (uint32_t time, clap_id id, double value);
+    void addTransport (uint32_t time, const clap_event_transport& transport);
+    void clear() { events.clear(); }
+
+    [[nodiscard]] const clap_input_events* get() const noexcept { return &list; }
+    [[nodiscard]] size_t size() const noexcept { return events.size(); }
+
+private:
+    std::vector<std::vector<uint8_t>> events;
+    clap_input_events list {};
+};
+
+/** Collects the plug-in's output events; may refuse after a number of them, as a full host
+    list would. */
+class OutputEvents
+{
+public:
+    explicit OutputEvents (size_t capacity = SIZE_MAX);
+
+    [[nodiscard]] const clap_output_events* get() const noexcept { return &list; }
+
+    struct Event
+    {
+        uint16_t type;
+        uint32_t flags;
+        uint32_t time;
+        clap_id paramId;
+        double value;
+    };
+
+    std::vector<Event> events;
+
+private:
+    size_t capacity;
+    clap_output_events list {};
+};
+
+/** A host stream over memory that moves at most `chunk` bytes per call and can fail. */
+class OutputStream
+{
+public:
+    explicit OutputStream (size_t chunk = SIZE_MAX, int64_t failWith = 1);
+
+    [[nodiscard]] const clap_ostream* get() const noexcept { return &stream; }
+
+    std::vector<uint8_t> data;
+
+private:
+    size_t chunk;
+    int64_t failWith; // 1: never fail; 0 or -1: what every write returns
+    clap_ostream stream {};
+};
+
+class InputStream
+{
+public:
+    /** failAfter: the number of bytes after which every read returns -1. */
+    explicit InputStream (std::vector<uint8_t> bytes, size_t chunk = SIZE_MAX, size_t failAfter = SIZE_MAX);
+
+    [[nodiscard]] const clap_istream* get() const noexcept { return &stream; }
+
+private:
+    std::vector<uint8_t> data;
+    size_t chunk;
+    size_t failAfter;
+    size_t position = 0;
+    clap_istream stream {};
+};
+
+/** The plug-in's extension of a given type, or null. */
+template <typename Extension>
+const Extension* extensionOf (const clap_plugin* plugin, const char* id)
+{
+    return static_cast<const Extension*> (plugin->get_extension (plugin, id));
+}
+
+} // namespace claptest
