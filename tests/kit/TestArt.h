@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/NullProcessor.h"
+
 #include "kit/ArtSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -53,29 +55,7 @@ juce::Colour cellColour (int index);
 /** Index of the nearest of the given colours to a pixel. */
 int nearestCell (juce::Colour pixel, const std::vector<juce::Colour>& cells);
 
-/** The smallest processor an editor can be given. */
-class NullProcessor : public juce::AudioProcessor
-{
-public:
-    NullProcessor() = default;
-
-    const juce::String getName() const override { return "Null"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using NullProcessor = testsupport::NullProcessor;
 
 /** Channel-wise distance between two colours, 0..255. */
 int colourDistance (juce::Colour a, juce::Colour b);

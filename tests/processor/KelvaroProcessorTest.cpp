@@ -307,40 +307,37 @@ TEST (KelvaroProcessor, EmptyBlocksOnlyMoveTheClock)
 
 TEST (KelvaroProcessor, OutputLevelIsMeasuredOnTheOutput)
 {
-    // Mono: the RMS of the one channel.
+    struct Case
     {
-        Prepared p (1);
-        EXPECT_FALSE (p.processor.engine.stereo);
-        auto b = noiseBuffer (1, 512, 2);
-        const float rms = b.getRMSLevel (0, 0, 512);
-        p.run (b);
-        EXPECT_EQ (p.processor.outputLevel.load(), rms);
-    }
-    // Stereo with bypass fully on: the dry input's level, sqrt((r0^2 + r1^2) / 2).
+        const char* what;
+        int channels;
+        std::vector<std::pair<const char*, float>> settings;
+        bool passesDry;
+    };
+    const Case cases[] {
+        { "mono, equalised", 1, { { "box", 2.0f } }, false },
+        { "stereo, flat", 2, {}, true },
+        { "stereo, bypassed", 2, { { "bite", 3.0f }, { "bypass", 1.0f } }, true },
+        { "stereo, equalised", 2, { { "weight", 3.0f }, { "air", 3.0f } }, false },
+    };
+    for (const auto& c : cases)
     {
-        Prepared p;
-        setParam (p.processor, "bite", 3.0f);
-        setParam (p.processor, "bypass", 1.0f);
+        Prepared p (c.channels);
+        for (const auto& [id, value] : c.settings)
+            setParam (p.processor, id, value);
         p.processor.prepareToPlay (48000.0, 512);
-        auto b = noiseBuffer (2, 512, 3);
-        const auto dry = b;
-        p.run (b);
-        EXPECT_TRUE (sameSamples (b, dry));
-        const float r0 = dry.getRMSLevel (0, 0, 512), r1 = dry.getRMSLevel (1, 0, 512);
-        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt ((r0 * r0 + r1 * r1) / 2.0f));
-    }
-    // Equalised: the level of what comes out, not of what went in.
-    {
-        Prepared p;
-        setParam (p.processor, "weight", 3.0f);
-        setParam (p.processor, "air", 3.0f);
-        p.processor.prepareToPlay (48000.0, 512);
-        auto b = noiseBuffer (2, 512, 4);
+
+        auto b = noiseBuffer (c.channels, 512, 3);
         const auto in = b;
         p.run (b);
-        EXPECT_FALSE (sameSamples (b, in));
-        const float r0 = b.getRMSLevel (0, 0, 512), r1 = b.getRMSLevel (1, 0, 512);
-        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt ((r0 * r0 + r1 * r1) / 2.0f));
+        EXPECT_EQ (sameSamples (b, in), c.passesDry) << c.what;
+
+        // sqrt of the mean of the channels' squared RMS levels, taken on what came out.
+        float sumOfSquares = 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            sumOfSquares += b.getRMSLevel (ch, 0, 512) * b.getRMSLevel (ch, 0, 512);
+        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt (sumOfSquares / (float) c.channels)) << c.what;
+        EXPECT_GT (p.processor.outputLevel.load(), 0.1f) << c.what;
     }
 }
 
@@ -350,6 +347,7 @@ TEST (KelvaroProcessor, MonoLayoutEqualisesWithEveryBandWhateverTheStereoMode)
     for (int mode = 0; mode < 3; ++mode)
     {
         Prepared p (1);
+        EXPECT_FALSE (p.processor.engine.stereo);
         setParam (p.processor, "box", 2.0f);
         setParam (p.processor, "stereo", (float) mode);
         p.processor.prepareToPlay (48000.0, 512);

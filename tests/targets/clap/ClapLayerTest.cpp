@@ -6,6 +6,7 @@
 
 #include "processor/KelvaroProcessor.h"
 #include "support/AudioThreadGuard.h"
+#include "support/NullProcessor.h"
 #include "targets/clap/ClapEventQueue.h"
 #include "targets/clap/ClapParameters.h"
 #include "targets/clap/ClapPlugin.h"
@@ -462,7 +463,7 @@ TEST (ClapLayer, AnEditorThatResizesItselfAsksTheHost)
 //============================================================================== parameter map
 namespace
 {
-class GenericProcessor final : public juce::AudioProcessor
+class GenericProcessor final : public testsupport::NullProcessor
 {
 public:
     GenericProcessor()
@@ -477,21 +478,6 @@ public:
     }
 
     const juce::String getName() const override { return "Generic"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 
