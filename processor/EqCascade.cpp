@@ -33,8 +33,8 @@ void EqCascade::designBand (int band, const EqCascade* twin) noexcept
         coefficients[b] = twin->coefficients[b];
         return;
     }
-    const auto& spec = bandTable[b];
-    coefficients[b] = designMatchedBiquad (spec.type, spec.frequency, spec.q, gainDb[b], sampleRate);
+    const auto& row = bandTable[b];
+    coefficients[b] = designMatchedBiquad (row.type, row.frequency, row.q, gainDb[b], sampleRate);
 }
 
 void EqCascade::advance (const EqCascade* twin) noexcept

@@ -168,20 +168,13 @@ TEST (KelvaroProcessor, StateBlobLayout)
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) blob.getSize() - 9);
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
 
+    // Hosts keep these bytes in their projects: the framework's single-line XML, one PARAM each.
     const juce::String xml = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) blob.getSize() - 9);
-    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>")) << xml;
-    EXPECT_FALSE (xml.containsChar ('\n'));
-    const auto parsed = juce::parseXML (xml);
-    ASSERT_NE (parsed, nullptr);
-    EXPECT_EQ (parsed->getNumChildElements(), 8);
-    EXPECT_EQ (parsed->getNumAttributes(), 0);
-    for (auto* param : parsed->getChildIterator())
-    {
-        EXPECT_EQ (param->getTagName(), "PARAM");
-        EXPECT_EQ (param->getNumAttributes(), 2);
-        EXPECT_TRUE (param->hasAttribute ("id"));
-        EXPECT_EQ (param->getDoubleAttribute ("value", -1.0), 0.0);
-    }
+    EXPECT_EQ (xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>"
+                    "<PARAM id=\"air\" value=\"0.0\"/><PARAM id=\"bite\" value=\"0.0\"/>"
+                    "<PARAM id=\"body\" value=\"0.0\"/><PARAM id=\"box\" value=\"0.0\"/>"
+                    "<PARAM id=\"bypass\" value=\"0.0\"/><PARAM id=\"stereo\" value=\"0.0\"/>"
+                    "<PARAM id=\"voice\" value=\"0.0\"/><PARAM id=\"weight\" value=\"0.0\"/></STATE>");
 }
 
 TEST (KelvaroProcessor, StateRestoresIntoANewInstance)
