@@ -127,6 +127,23 @@ TEST (EmbeddedResourceIndex, AnswersNullAndNoBytesForAnyOtherName)
     }
 }
 
+TEST (EmbeddedResourceIndex, MatchesOnTheHashAloneWithBytesTakenAsSigned)
+{
+    // The lookup compares hashes, not names: a name with the hash of "art_json" finds its bytes.
+    // The second pair only collides when a byte of 0x80 and above counts as negative.
+    int expectedSize = 0;
+    const char* expected = findEmbeddedResource ("art_json", expectedSize);
+    ASSERT_NE (expected, nullptr);
+
+    for (const char* alias : { "art_jspO", "art_jss\xf2" })
+    {
+        ASSERT_EQ (nameHash (alias), nameHash ("art_json"));
+        int size = 0;
+        EXPECT_EQ (findEmbeddedResource (alias, size), expected) << alias;
+        EXPECT_EQ (size, expectedSize) << alias;
+    }
+}
+
 //==============================================================================
 TEST (EmbeddedArt, EveryPngHeaderGivesItsSizeAsEightBitRgbaNotInterlaced)
 {
@@ -196,93 +213,176 @@ TEST (EmbeddedArt, KitReadsCommonThenArtAndLeavesCharsetAlone)
 }
 
 //==============================================================================
-TEST (ArtDocument, EveryRectangleEqualsTheFacesCompiledInDefault)
+// The face's layout, in document order, written out here rather than taken from the face's own
+// table: the generator writes the document from that table, so comparing the two would prove nothing.
+struct ExpectedRect
 {
-    const auto layout = embeddedDocument ("art_json")["layout"];
-    ASSERT_TRUE (layout.isObject());
+    const char* key;
+    float x, y, w, h;
+    bool readByFace; // false for the kit's entries and the artist's notes
+};
 
-    for (const auto& entry : kelvaroui::layoutDefaults)
+const ExpectedRect expectedLayout[] = {
+    { "content", 0.0f, 0.0f, 520.0f, 416.0f, false },
+    { "reelLeft", 281.9f, 1.1f, 17.8f, 17.8f, true },
+    { "reelLeftCentre", 290.8f, 10.0f, 0.0f, 0.0f, false },
+    { "reelRight", 357.2f, 1.5f, 17.8f, 17.8f, true },
+    { "reelRightCentre", 366.1f, 10.2f, 0.0f, 0.0f, false },
+    { "cdTray", 115.7f, 380.5f, 311.6f, 19.3f, true },
+    { "ejectButton", 442.9f, 376.8f, 50.4f, 25.2f, true },
+    { "onButton", 438.8f, 294.5f, 26.7f, 15.9f, true },
+    { "lampLit", 441.6f, 272.9f, 22.3f, 22.3f, true },
+    { "pointer", 409.7f, 176.2f, 87.5f, 87.5f, true },
+    { "pointerTurns", 0.0f, 37.3f, 73.9f, 0.0f, true },
+    { "knob", 411.3f, 177.7f, 84.4f, 84.4f, true },
+    { "wordBoth", 407.2f, 167.6f, 20.8f, 12.6f, true },
+    { "wordMid", 445.1f, 152.1f, 17.8f, 11.1f, true },
+    { "wordSide", 482.2f, 167.6f, 21.5f, 12.6f, true },
+    { "cap0", 98.8f, 220.9f, 30.4f, 32.3f, true },
+    { "travel0", 102.6f, 194.4f, 23.0f, 83.8f, true },
+    { "cap1", 143.7f, 220.5f, 31.5f, 33.0f, true },
+    { "travel1", 147.4f, 194.4f, 24.1f, 83.8f, true },
+    { "cap2", 191.0f, 220.1f, 29.7f, 33.8f, true },
+    { "travel2", 194.7f, 194.4f, 22.3f, 83.8f, true },
+    { "cap3", 239.4f, 221.1f, 29.7f, 31.9f, true },
+    { "travel3", 243.1f, 194.4f, 22.3f, 83.8f, true },
+    { "cap4", 287.3f, 221.1f, 30.4f, 31.9f, true },
+    { "travel4", 291.0f, 194.4f, 23.0f, 83.8f, true },
+    { "cap5", 336.2f, 220.3f, 30.8f, 33.4f, true },
+    { "travel5", 339.9f, 194.4f, 23.4f, 83.8f, true },
+    { "window", 95.7f, 134.3f, 289.3f, 23.7f, true },
+    { "onHit", 436.5f, 278.1f, 31.2f, 48.3f, true },
+    { "selectorHit", 404.3f, 150.2f, 100.9f, 115.0f, true },
+    { "logo", 6.0f, 366.0f, 44.0f, 44.0f, false },
+};
+
+juce::Rectangle<float> rectOf (const ExpectedRect& e)
+{
+    return { e.x, e.y, e.w, e.h };
+}
+
+juce::StringArray memberNames (const juce::var& object)
+{
+    juce::StringArray names;
+
+    if (auto* o = object.getDynamicObject())
+        for (const auto& property : o->getProperties())
+            names.add (property.name.toString());
+
+    return names;
+}
+
+TEST (ArtDocument, HoldsTheDesignSizeAndEveryRectangleInOrder)
+{
+    const auto document = embeddedDocument ("art_json");
+    ASSERT_TRUE (document.isObject());
+    EXPECT_EQ (memberNames (document), juce::StringArray ({ "_comment", "design", "layout" }));
+
+    ASSERT_TRUE (document["_comment"].isArray());
+    for (const auto& line : *document["_comment"].getArray())
+        EXPECT_TRUE (line.isString());
+
+    EXPECT_EQ (memberNames (document["design"]), juce::StringArray ({ "width", "height" }));
+    EXPECT_EQ (document["design"]["width"], juce::var (520));
+    EXPECT_EQ (document["design"]["height"], juce::var (416));
+
+    const auto layout = document["layout"];
+    juce::StringArray expectedKeys;
+
+    for (const auto& e : expectedLayout)
+        expectedKeys.add (e.key);
+
+    EXPECT_EQ (memberNames (layout), expectedKeys);
+
+    for (const auto& e : expectedLayout)
     {
-        SCOPED_TRACE (entry.key);
-        const auto value = layout[entry.key];
+        SCOPED_TRACE (e.key);
+        const auto value = layout[e.key];
         ASSERT_TRUE (value.isArray());
         ASSERT_EQ (value.size(), 4);
-        EXPECT_EQ ((float) value[0], entry.x);
-        EXPECT_EQ ((float) value[1], entry.y);
-        EXPECT_EQ ((float) value[2], entry.w);
-        EXPECT_EQ ((float) value[3], entry.h);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE (value[i].isDouble() || value[i].isInt()) << "element " << i;
+
+        EXPECT_EQ (juce::Rectangle<float> ((float) value[0], (float) value[1], (float) value[2], (float) value[3]), rectOf (e))
+            << "expected " << rectOf (e).toString();
     }
 }
 
-TEST (ArtDocument, ReadThroughTheKitGivesTheFacesDefaults)
+TEST (ArtDocument, ReadThroughTheKitGivesEveryRectangle)
 {
     const vk::ArtStore store (productSource());
     const juce::Rectangle<float> sentinel { -1.0f, -1.0f, -1.0f, -1.0f };
 
-    for (const auto& entry : kelvaroui::layoutDefaults)
-        EXPECT_EQ (vk::layoutRect (store.manifests, entry.key, sentinel), kelvaroui::defaultLayoutRect (entry.key)) << entry.key;
-
-    EXPECT_EQ (vk::layoutRect (store.manifests, "content", sentinel), juce::Rectangle<float> (0.0f, 0.0f, 520.0f, 416.0f));
-    EXPECT_EQ (vk::layoutRect (store.manifests, "logo", sentinel), juce::Rectangle<float> (6.0f, 366.0f, 44.0f, 44.0f));
-}
-
-TEST (ArtDocument, HoldsItsMembersAndLayoutKeysInOrder)
-{
-    const auto document = embeddedDocument ("art_json");
-    auto* root = document.getDynamicObject();
-    ASSERT_NE (root, nullptr);
-
-    juce::StringArray members;
-
-    for (const auto& property : root->getProperties())
-        members.add (property.name.toString());
-
-    EXPECT_EQ (members, juce::StringArray ({ "_comment", "design", "layout" }));
-    EXPECT_TRUE (document["_comment"].isArray());
-    EXPECT_EQ ((int) document["design"]["width"], kelvaroui::designWidth);
-    EXPECT_EQ ((int) document["design"]["height"], kelvaroui::designHeight);
-
-    const juce::StringArray expectedKeys {
-        "content", "reelLeft", "reelLeftCentre", "reelRight", "reelRightCentre", "cdTray", "ejectButton",
-        "onButton", "lampLit", "pointer", "pointerTurns", "knob", "wordBoth", "wordMid", "wordSide",
-        "cap0", "travel0", "cap1", "travel1", "cap2", "travel2", "cap3", "travel3", "cap4", "travel4",
-        "cap5", "travel5", "window", "onHit", "selectorHit", "logo",
-    };
-
-    juce::StringArray keys;
-
-    for (const auto& property : document["layout"].getDynamicObject()->getProperties())
-        keys.add (property.name.toString());
-
-    EXPECT_EQ (keys, expectedKeys);
-
-    // The entries that are not the face's own: the kit's and the artist's.
-    const struct { const char* key; float x, y, w, h; } others[] = {
-        { "content", 0.0f, 0.0f, 520.0f, 416.0f },
-        { "reelLeftCentre", 290.8f, 10.0f, 0.0f, 0.0f },
-        { "reelRightCentre", 366.1f, 10.2f, 0.0f, 0.0f },
-        { "logo", 6.0f, 366.0f, 44.0f, 44.0f },
-    };
-
-    for (const auto& other : others)
+    for (const auto& e : expectedLayout)
     {
-        const auto value = document["layout"][other.key];
-        ASSERT_EQ (value.size(), 4) << other.key;
-        EXPECT_EQ (juce::Rectangle<float> ((float) value[0], (float) value[1], (float) value[2], (float) value[3]),
-                   juce::Rectangle<float> (other.x, other.y, other.w, other.h)) << other.key;
+        EXPECT_TRUE (vk::hasLayoutRect (store.manifests, e.key)) << e.key;
+        EXPECT_EQ (vk::layoutRect (store.manifests, e.key, sentinel), rectOf (e)) << e.key << ", expected " << rectOf (e).toString();
     }
 }
 
-TEST (CharsetDocument, DescribesTheGlyphStripOfTheCommonDocument)
+TEST (FaceLayoutDefaults, EveryKeyTheFaceReadsDefaultsToTheDocumentsRectangle)
 {
-    const auto glyphs = embeddedDocument ("charset_json")["sheet"]["glyphs"];
-    ASSERT_TRUE (glyphs.isObject());
+    size_t readByFace = 0;
 
-    const auto characters = glyphs["characters"].toString();
-    EXPECT_EQ (characters, embeddedDocument ("common_json")["glyphs"]["order"].toString());
-    EXPECT_EQ (characters.length(), 41);
-    EXPECT_EQ ((int) glyphs["frames"], 41);
+    for (const auto& e : expectedLayout)
+    {
+        if (! e.readByFace)
+            continue;
+
+        ++readByFace;
+        EXPECT_EQ (kelvaroui::defaultLayoutRect (e.key), rectOf (e)) << e.key << ": " << kelvaroui::defaultLayoutRect (e.key).toString()
+                                                                    << ", expected " << rectOf (e).toString();
+    }
+
+    // Nothing beyond those: the kit keeps its own defaults for "content" and "logo".
+    EXPECT_EQ (kelvaroui::layoutDefaults.size(), readByFace);
+    EXPECT_TRUE (kelvaroui::defaultLayoutRect ("content").isEmpty());
+    EXPECT_TRUE (kelvaroui::defaultLayoutRect ("logo").isEmpty());
+    EXPECT_TRUE (kelvaroui::defaultLayoutRect (nullptr).isEmpty());
+
+    EXPECT_EQ (kelvaroui::designWidth, 520);
+    EXPECT_EQ (kelvaroui::designHeight, 416);
+}
+
+//==============================================================================
+TEST (CommonDocument, HoldsTheKitsMembersInOrder)
+{
+    const auto document = embeddedDocument ("common_json");
+    ASSERT_TRUE (document.isObject());
+    EXPECT_EQ (memberNames (document), juce::StringArray ({ "frames", "glyphs", "knob", "_comment" }));
+
+    EXPECT_EQ (memberNames (document["frames"]), juce::StringArray ({ "toggle", "button", "lamp", "selector" }));
+    EXPECT_EQ (document["frames"]["toggle"], juce::var (2));
+    EXPECT_EQ (document["frames"]["button"], juce::var (2));
+    EXPECT_EQ (document["frames"]["lamp"], juce::var (3));
+    EXPECT_EQ (document["frames"]["selector"], juce::var (3));
+
+    EXPECT_EQ (memberNames (document["glyphs"]), juce::StringArray ({ "order" }));
+    EXPECT_EQ (document["glyphs"]["order"], juce::var ("0123456789.-+% ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+
+    EXPECT_EQ (memberNames (document["knob"]), juce::StringArray ({ "startDegrees", "endDegrees" }));
+    EXPECT_EQ (document["knob"]["startDegrees"], juce::var (-150));
+    EXPECT_EQ (document["knob"]["endDegrees"], juce::var (150));
+
+    ASSERT_TRUE (document["_comment"].isArray());
+    for (const auto& line : *document["_comment"].getArray())
+        EXPECT_TRUE (line.isString());
+}
+
+TEST (CharsetDocument, DescribesTheGlyphStripForTheArtist)
+{
+    const auto document = embeddedDocument ("charset_json");
+    ASSERT_TRUE (document.isObject());
+    EXPECT_EQ (memberNames (document), juce::StringArray ({ "_comment", "sheet" }));
+    EXPECT_TRUE (document["_comment"].isArray());
+    EXPECT_EQ (memberNames (document["sheet"]), juce::StringArray ({ "glyphs" }));
+
+    const auto glyphs = document["sheet"]["glyphs"];
+    EXPECT_EQ (glyphs["characters"], juce::var ("0123456789.-+% ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    EXPECT_EQ (glyphs["characters"].toString().length(), 41);
+    EXPECT_EQ (glyphs["frames"], juce::var (41));
+    EXPECT_EQ (glyphs["boxMillimetres"], juce::var (18));
     EXPECT_DOUBLE_EQ ((double) glyphs["aspect"], 0.62);
-    EXPECT_TRUE (embeddedDocument ("charset_json")["_comment"].isArray());
 }
 } // namespace
