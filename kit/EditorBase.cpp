@@ -141,7 +141,8 @@ void EditorBase::AboutPanel::paint (juce::Graphics& g)
 void EditorBase::AboutPanel::resized()
 {
     const auto b = getLocalBounds();
-    const auto w = std::max (std::min (b.getWidth() - 24, 300), 0);
+    // A negative width still centres the column 12 from the left; setBounds clamps it to 0.
+    const auto w = std::min (b.getWidth() - 24, 300);
     const auto x = b.getX() + (b.getWidth() - w) / 2;
     const auto y = b.getY() + (b.getHeight() - aboutColumnHeight) / 2;
 

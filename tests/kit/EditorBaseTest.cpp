@@ -283,39 +283,83 @@ TEST (EditorBase, InstallsTheKitsLookAndFeelOnItsArtKit)
 //==============================================================================
 TEST (EditorBase, FallbackHeaderShowsNameVersionAndRule)
 {
+    // The header is rnd(30 s) high and inset rnd(12 s); the version and the rule stop rnd(6 s)
+    // short of the logo when it is shown.
+    struct Case
+    {
+        int w, h;
+        int ruleY, ruleStart, ruleEndWithoutLogo, ruleEndWithLogo;
+        juce::Point<int> logoCentre;
+        juce::Colour logo; // scale 1.5 draws the 2x art
+    };
+
+    const Case cases[] = {
+        { 520, 416, 30, 12, 508, 478, { 496, 15 }, logo1x },
+        { 780, 624, 45, 18, 762, 717, { 744, 22 }, logo2x },
+        { 1040, 416, 30, 272, 768, 738, { 756, 15 }, logo1x },
+    };
+
     vktest::NullProcessor processor;
 
     for (const bool withLogo : { false, true })
     {
-        SCOPED_TRACE (withLogo ? "with logo" : "without logo");
         Art art (withLogo ? logoArt : 0);
         TestEditor editor (processor, art.source);
-        const auto image = snapshot (editor);
 
-        // The rule runs under the header, stopping 6 short of the logo when it is shown.
-        const auto ruleEnd = withLogo ? 478 : 508;
-        EXPECT_EQ (image.getPixelAt (12, 30), vk::palette::outline);
-        EXPECT_EQ (image.getPixelAt (ruleEnd - 1, 30), vk::palette::outline);
-        EXPECT_EQ (image.getPixelAt (ruleEnd + 1, 30), vk::palette::background);
-        EXPECT_EQ (image.getPixelAt (11, 30), vk::palette::background);
-        EXPECT_EQ (image.getPixelAt (200, 31), vk::palette::background);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << (withLogo ? "with logo, " : "without logo, ") << c.w << " by " << c.h);
+            editor.setSize (c.w, c.h);
+            const auto image = snapshot (editor);
+            const auto ruleEnd = withLogo ? c.ruleEndWithLogo : c.ruleEndWithoutLogo;
 
-        int name = 0, version = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 12; x < ruleEnd; ++x)
+            EXPECT_EQ (image.getPixelAt (c.ruleStart, c.ruleY), vk::palette::outline);
+            EXPECT_EQ (image.getPixelAt (ruleEnd - 1, c.ruleY), vk::palette::outline);
+            EXPECT_EQ (image.getPixelAt (ruleEnd + 1, c.ruleY), vk::palette::background);
+            EXPECT_EQ (image.getPixelAt (c.ruleStart - 1, c.ruleY), vk::palette::background);
+            const auto middle = (c.ruleStart + ruleEnd) / 2;
+            EXPECT_EQ (image.getPixelAt (middle, c.ruleY + 1), vk::palette::background);
+            EXPECT_EQ (image.getPixelAt (middle, c.ruleY - 1), vk::palette::background);
+
+            int name = 0, version = 0;
+            for (int y = 0; y < c.ruleY; ++y)
+                for (int x = c.ruleStart; x < ruleEnd; ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    name += (x < c.ruleStart + 190 && colourDistance (pixel, vk::palette::text) < 30) ? 1 : 0;
+                    version += (x > ruleEnd - 100 && colourDistance (pixel, vk::palette::textDim) < 30) ? 1 : 0;
+                }
+            EXPECT_GT (name, 40);
+            EXPECT_GT (version, 10);
+
+            if (withLogo)
             {
-                const auto pixel = image.getPixelAt (x, y);
-                name += (x < 200 && colourDistance (pixel, vk::palette::text) < 30) ? 1 : 0;
-                version += (x > 400 && colourDistance (pixel, vk::palette::textDim) < 30) ? 1 : 0;
+                // Nothing of the version lies in the gap before the logo.
+                int inGap = 0;
+                for (int y = 0; y < c.ruleY; ++y)
+                    for (int x = ruleEnd; x < editor.badge()->getX(); ++x)
+                        inGap += colourDistance (image.getPixelAt (x, y), vk::palette::textDim) < 30 ? 1 : 0;
+                EXPECT_EQ (inGap, 0);
             }
-        EXPECT_GT (name, 40);
-        EXPECT_GT (version, 10);
 
-        if (withLogo)
-            EXPECT_EQ (image.getPixelAt (496, 15), logo1x);
-        else
-            EXPECT_EQ (image.getPixelAt (496, 15), vk::palette::background);
+            EXPECT_EQ (image.getPixelAt (c.logoCentre.x, c.logoCentre.y), withLogo ? c.logo : vk::palette::background);
+        }
     }
+}
+
+TEST (EditorBase, ScaledLayoutRectRoundsEachValueByItself)
+{
+    vktest::NullProcessor processor;
+    Art art (0);
+    TestEditor editor (processor, art.source);
+
+    // At scale 1.5 every value lands on a half: 7.5, 10.5, 13.5 and 4.5 round to the even neighbour.
+    // Rounding the right edge instead would give a width of 13.
+    editor.setSize (780, 624);
+    EXPECT_EQ (editor.scaledLayoutRect ("absent", { 5, 7, 9, 3 }), IntRect (8, 10, 14, 4));
+
+    editor.setSize (1040, 416);
+    EXPECT_EQ (editor.scaledLayoutRect ("absent", { 5, 7, 9, 3 }), IntRect (265, 7, 9, 3));
 }
 
 TEST (EditorBase, PanelArtIsDrawnAtTheScreensDensity)
@@ -477,6 +521,11 @@ TEST (AboutPanel, OpensFromTheLogoWithItsRows)
     EXPECT_FLOAT_EQ (about->versionLabel.getFont().getHeight(), 13.0f);
     EXPECT_FLOAT_EQ (about->taglineLabel.getFont().getHeight(), 14.0f);
     EXPECT_EQ (about->siteButton.getTitle(), "Open marrowind.example");
+    for (juce::Component* untitled : { static_cast<juce::Component*> (about), static_cast<juce::Component*> (&about->nameLabel),
+                                       static_cast<juce::Component*> (&about->versionLabel),
+                                       static_cast<juce::Component*> (&about->taglineLabel),
+                                       static_cast<juce::Component*> (&about->closeButton) })
+        EXPECT_TRUE (untitled->getTitle().isEmpty());
     EXPECT_EQ (about->versionLabel.findColour (juce::Label::textColourId), vk::palette::textDim);
 
     // Its paint: background with a thin accent strip on top.
@@ -518,8 +567,11 @@ TEST (AboutPanel, NarrowPanelsShrinkTheColumn)
     EXPECT_EQ (about.nameLabel.getBounds(), IntRect (12, -33, 176, 38));
     EXPECT_EQ (about.closeButton.getBounds(), IntRect (12, 105, 176, 28));
 
-    about.setBounds (0, 0, 10, 100);
-    EXPECT_EQ (about.siteButton.getWidth(), 0);
+    // Narrower than the margins: the column keeps its 12-pixel left margin at zero width, and
+    // the odd height's halving truncates toward zero ((99 - 166) / 2 = -33).
+    about.setBounds (0, 0, 10, 99);
+    EXPECT_EQ (about.siteButton.getBounds(), IntRect (12, 73, 0, 28));
+    EXPECT_EQ (about.nameLabel.getBounds(), IntRect (12, -33, 0, 38));
 }
 
 //==============================================================================

@@ -449,4 +449,20 @@ TEST (LookAndFeel, ToggleWithoutArtIsDrawnAsAPushButton)
         }
     }
 }
+
+TEST (LookAndFeel, ToggleFallbackUsesASubclasssButtonBackground)
+{
+    struct Green : vk::LookAndFeel
+    {
+        void drawButtonBackground (juce::Graphics& g, juce::Button&, const juce::Colour&, bool, bool) override
+        {
+            g.fillAll (juce::Colours::green);
+        }
+    };
+
+    Green lf;
+    juce::ToggleButton button;
+    button.setBounds (0, 0, 40, 20);
+    EXPECT_EQ (paintToggle (lf, button).getPixelAt (2, 10), juce::Colours::green);
+}
 } // namespace
