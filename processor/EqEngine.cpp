@@ -1,102 +1,13 @@
 #include "processor/EqEngine.h"
 
+#include "processor/DualCascade.h"
+
 #include <algorithm>
 #include <emmintrin.h>
 
 namespace
 {
 constexpr double zeroGains[numBands] {};
-
-// Mid and side share one SSE2 register: lane 0 is mid, lane 1 is side. Every lane does exactly
-// the scalar cascade's arithmetic in the same order, so the result is bit-identical to it.
-struct DualCascade
-{
-    __m128d b0[numBands], b1[numBands], b2[numBands], a1[numBands], a2[numBands];
-    __m128d s1[numBands], s2[numBands];
-
-    DualCascade (const EqCascade& m, const EqCascade& s) noexcept
-    {
-        for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
-        {
-            const auto& cm = m.coefficients[i];
-            const auto& cs = s.coefficients[i];
-            b0[i] = _mm_set_pd (cs.b0, cm.b0);
-            b1[i] = _mm_set_pd (cs.b1, cm.b1);
-            b2[i] = _mm_set_pd (cs.b2, cm.b2);
-            a1[i] = _mm_set_pd (cs.a1, cm.a1);
-            a2[i] = _mm_set_pd (cs.a2, cm.a2);
-            s1[i] = _mm_set_pd (s.state[i].s1, m.state[i].s1);
-            s2[i] = _mm_set_pd (s.state[i].s2, m.state[i].s2);
-        }
-    }
-
-    void store (EqCascade& m, EqCascade& s) const noexcept
-    {
-        for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
-        {
-            _mm_storel_pd (&m.state[i].s1, s1[i]);
-            _mm_storeh_pd (&s.state[i].s1, s1[i]);
-            _mm_storel_pd (&m.state[i].s2, s2[i]);
-            _mm_storeh_pd (&s.state[i].s2, s2[i]);
-        }
-    }
-
-    __m128d process (__m128d x) noexcept
-    {
-        for (int i = 0; i < numBands; ++i)
-        {
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[i], x), s1[i]);
-            s1[i] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[i], x), _mm_mul_pd (a1[i], y)), s2[i]);
-            s2[i] = _mm_sub_pd (_mm_mul_pd (b2[i], x), _mm_mul_pd (a2[i], y));
-            x = y;
-        }
-        return x;
-    }
-};
-
-// Settled wet output through both cascades. L - R is formed as L + (-R) and m - s as m + (-s):
-// IEEE subtraction is exactly addition of the negation, so this matches the scalar form bit for bit.
-void dualWetLoop (DualCascade& dual, float* left, float* right, int numSamples) noexcept
-{
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d negateHigh = _mm_set_pd (-0.0, 0.0);
-
-    // Local copies of the state stay in registers; through the struct they would make a round
-    // trip through memory on every sample's recurrence.
-    __m128d s1[numBands], s2[numBands];
-    for (int i = 0; i < numBands; ++i)
-    {
-        s1[i] = dual.s1[i];
-        s2[i] = dual.s2[i];
-    }
-
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const __m128d L = _mm_set1_pd ((double) left[n]);
-        const __m128d R = _mm_set1_pd ((double) right[n]);
-        __m128d x = _mm_mul_pd (_mm_add_pd (L, _mm_xor_pd (R, negateHigh)), half);
-
-#pragma GCC unroll 6
-        for (int i = 0; i < numBands; ++i)
-        {
-            const __m128d y = _mm_add_pd (_mm_mul_pd (dual.b0[i], x), s1[i]);
-            s1[i] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (dual.b1[i], x), _mm_mul_pd (dual.a1[i], y)), s2[i]);
-            s2[i] = _mm_sub_pd (_mm_mul_pd (dual.b2[i], x), _mm_mul_pd (dual.a2[i], y));
-            x = y;
-        }
-
-        const __m128d wet = _mm_add_pd (_mm_unpacklo_pd (x, x), _mm_xor_pd (_mm_unpackhi_pd (x, x), negateHigh));
-        const __m128 out = _mm_cvtpd_ps (wet);
-        left[n] = _mm_cvtss_f32 (out);
-        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-    }
-
-    for (int i = 0; i < numBands; ++i)
-    {
-        dual.s1[i] = s1[i];
-        dual.s2[i] = s2[i];
-    }
-}
 
 // Output of one sample: a settled wet or dry run skips the per-sample fade arithmetic.
 enum class Fade
@@ -228,7 +139,7 @@ void EqEngine::processStereoRun (float* left, float* right, int numSamples) noex
     {
         DualCascade dual (mid, side);
         if (fadeFor (dryMix, dryMixTarget) == Fade::wet)
-            dualWetLoop (dual, left, right, numSamples); // the common case, kept in registers throughout
+            dual.processWet (left, right, numSamples);
         else
             stereoRun (left, right, numSamples, dryMix, dryMixTarget, dryMixStep, [&dual] (double& m, double& s) {
                 alignas (16) double out[2];

@@ -1,3 +1,4 @@
+#include "processor/DualCascade.h"
 #include "processor/EqEngine.h"
 #include "ReferenceEngine.h"
 
@@ -282,6 +283,41 @@ TEST (EqEngine, NonFiniteInputIsForgottenAtTheNextSubBlock)
     fresh.process (fl.data(), fr.data(), (int) fl.size());
     EXPECT_TRUE (bitIdentical (std::vector<float> (l.begin() + 64, l.end()), fl));
     EXPECT_TRUE (bitIdentical (std::vector<float> (r.begin() + 64, r.end()), fr));
+}
+
+// The engine takes the AVX loop where the processor has it; both must give the same bytes.
+TEST (DualCascade, AvxAndSse2LoopsAgreeBitForBit)
+{
+    if (! DualCascade::hasAvx())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    FlushDenormals ftz;
+    EqCascade mid, side;
+    const double sideGains[numBands] { -3.0, 2.0, -0.5, 1.5, -2.25, 0.75 };
+    mid.setTargets (someGains);
+    side.setTargets (sideGains);
+    mid.reset();
+    side.reset();
+    for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
+        mid.state[i] = { 0.01 * (double) i, -0.02 }, side.state[i] = { -0.03, 0.005 * (double) i };
+
+    DualCascade narrow (mid, side), wide (mid, side);
+    auto l1 = noise (1000, 50), r1 = noise (1000, 51);
+    auto l2 = l1, r2 = r1;
+    narrow.processWetSse2 (l1.data(), r1.data(), 1000);
+    wide.processWetAvx (l2.data(), r2.data(), 1000);
+    EXPECT_TRUE (bitIdentical (l1, l2));
+    EXPECT_TRUE (bitIdentical (r1, r2));
+
+    EqCascade m1 = mid, s1 = side, m2 = mid, s2 = side;
+    narrow.store (m1, s1);
+    wide.store (m2, s2);
+    for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
+    {
+        EXPECT_EQ (std::memcmp (&m1.state[i], &m2.state[i], sizeof (BiquadState)), 0) << i;
+        EXPECT_EQ (std::memcmp (&s1.state[i], &s2.state[i], sizeof (BiquadState)), 0) << i;
+    }
+    EXPECT_NE (m1.state[0].s1, mid.state[0].s1);
 }
 
 // The fast paths (SSE2 mid/side, per-run kernels, selective and shared designs) against the plain
