@@ -33,6 +33,26 @@ namespace
 {
 // Decided when the binary loads, so the audio thread never meets a guarded static.
 const bool avxAvailable = __builtin_cpu_supports ("avx");
+
+// L - R is formed as L + (-R) and m - s as m + (-s): IEEE subtraction is exactly addition of the
+// negation, so both match the scalar form bit for bit.
+// Inlined into both loops (the AVX one included, so no SSE/AVX transition is paid per sample).
+[[gnu::always_inline]] inline __m128d negateHigh() noexcept { return _mm_set_pd (-0.0, 0.0); }
+
+[[gnu::always_inline]] inline __m128d encodeMidSide (float left, float right) noexcept
+{
+    const __m128d L = _mm_set1_pd ((double) left);
+    const __m128d R = _mm_set1_pd ((double) right);
+    return _mm_mul_pd (_mm_add_pd (L, _mm_xor_pd (R, negateHigh())), _mm_set1_pd (0.5));
+}
+
+[[gnu::always_inline]] inline void decodeMidSide (__m128d ms, float& left, float& right) noexcept
+{
+    const __m128d wet = _mm_add_pd (_mm_unpacklo_pd (ms, ms), _mm_xor_pd (_mm_unpackhi_pd (ms, ms), negateHigh()));
+    const __m128 out = _mm_cvtpd_ps (wet);
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+}
 } // namespace
 
 bool DualCascade::hasAvx() noexcept
@@ -48,13 +68,8 @@ void DualCascade::processWet (float* left, float* right, int numSamples) noexcep
         processWetSse2 (left, right, numSamples);
 }
 
-// L - R is formed as L + (-R) and m - s as m + (-s): IEEE subtraction is exactly addition of the
-// negation, so this matches the scalar form bit for bit.
 void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noexcept
 {
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d negateHigh = _mm_set_pd (-0.0, 0.0);
-
     // Local copies of the state stay in registers; through the members they would make a round
     // trip through memory on every sample's recurrence.
     __m128d t1[numBands], t2[numBands];
@@ -66,9 +81,7 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const __m128d L = _mm_set1_pd ((double) left[n]);
-        const __m128d R = _mm_set1_pd ((double) right[n]);
-        __m128d x = _mm_mul_pd (_mm_add_pd (L, _mm_xor_pd (R, negateHigh)), half);
+        __m128d x = encodeMidSide (left[n], right[n]);
 
 #pragma GCC unroll 6
         for (int i = 0; i < numBands; ++i)
@@ -79,10 +92,7 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
             x = y;
         }
 
-        const __m128d wet = _mm_add_pd (_mm_unpacklo_pd (x, x), _mm_xor_pd (_mm_unpackhi_pd (x, x), negateHigh));
-        const __m128 out = _mm_cvtpd_ps (wet);
-        left[n] = _mm_cvtss_f32 (out);
-        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        decodeMidSide (x, left[n], right[n]);
     }
 
     for (int i = 0; i < numBands; ++i)
@@ -96,9 +106,6 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
 // differences one subtract. Lane by lane the operations and their order are unchanged.
 __attribute__ ((target ("avx"))) void DualCascade::processWetAvx (float* left, float* right, int numSamples) noexcept
 {
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d negateHigh = _mm_set_pd (-0.0, 0.0);
-
     __m128d t1[numBands], t2[numBands];
     __m256d b12[numBands], a12[numBands];
     for (int i = 0; i < numBands; ++i)
@@ -111,9 +118,7 @@ __attribute__ ((target ("avx"))) void DualCascade::processWetAvx (float* left, f
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const __m128d L = _mm_set1_pd ((double) left[n]);
-        const __m128d R = _mm_set1_pd ((double) right[n]);
-        __m128d x = _mm_mul_pd (_mm_add_pd (L, _mm_xor_pd (R, negateHigh)), half);
+        __m128d x = encodeMidSide (left[n], right[n]);
         __m256d xx = _mm256_set_m128d (x, x);
 
 #pragma GCC unroll 6
@@ -129,10 +134,7 @@ __attribute__ ((target ("avx"))) void DualCascade::processWetAvx (float* left, f
             xx = yy;
         }
 
-        const __m128d wet = _mm_add_pd (_mm_unpacklo_pd (x, x), _mm_xor_pd (_mm_unpackhi_pd (x, x), negateHigh));
-        const __m128 out = _mm_cvtpd_ps (wet);
-        left[n] = _mm_cvtss_f32 (out);
-        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        decodeMidSide (x, left[n], right[n]);
     }
 
     for (int i = 0; i < numBands; ++i)
