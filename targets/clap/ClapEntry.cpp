@@ -4,7 +4,6 @@
 #include "targets/clap/ClapPlugin.h"
 
 #include <cstring>
-#include <exception>
 
 #ifndef CLAPWRAP_PLUGIN_ID
  #error "CLAPWRAP_PLUGIN_ID must name the plug-in's reverse-domain id"
@@ -49,7 +48,7 @@ const clap_plugin* createPlugin (const clap_plugin_factory*, const clap_host* ho
     {
         return (new ClapPlugin (*host, descriptor))->getClapPlugin();
     }
-    catch (const std::exception&)
+    catch (...)
     {
         return nullptr;
     }

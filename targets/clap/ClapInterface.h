@@ -387,11 +387,6 @@ struct clap_plugin_tail
     uint32_t (*get) (const clap_plugin* plugin);
 };
 
-struct clap_host_tail
-{
-    void (*changed) (const clap_host* host);
-};
-
 inline constexpr char CLAP_EXT_RENDER[] = "clap.render";
 
 enum : int32_t

@@ -1,16 +1,60 @@
-// With the X11 declarations, which the framework's shared message thread needs.
+// With the X11 declarations, which the message thread needs to open the display.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "targets/clap/ClapMessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <algorithm>
 
+namespace juce
+{
+// The framework's Linux message dispatch, as its plug-in wrappers call it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace clapwrap
 {
+
+// What the framework's plug-in message thread does, without the quit message its destructor
+// posts: that would stop every later message while the framework lives on past this loop.
+class MessageLoop::FallbackThread final : private juce::Thread
+{
+public:
+    FallbackThread() : juce::Thread ("CLAP message thread") {}
+    ~FallbackThread() override { stop(); }
+
+    void start()
+    {
+        startThread (Priority::high);
+
+        // The calling thread goes on only once this one has the messages.
+        started.wait (10000);
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        stopThread (-1);
+    }
+
+    [[nodiscard]] bool isRunning() const noexcept { return isThreadRunning(); }
+
+private:
+    void run() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        juce::XWindowSystem::getInstance();
+        started.signal();
+
+        while (! threadShouldExit())
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    juce::WaitableEvent started;
+};
 
 // The framework tells us when it starts or stops watching a descriptor (the X display appears
 // with the first window), so that the host watches the same set.
@@ -33,20 +77,8 @@ MessageLoop::MessageLoop()
 
 MessageLoop::~MessageLoop()
 {
+    // Every instance has detached or removed itself: nothing registered, no fallback running.
     jassert (links.empty() && selfDrivenCount == 0);
-
-    fdListener.reset();
-
-    for (auto* link : links)
-        disconnect (*link);
-
-    if (fallbackThread != nullptr && fallbackThread->isRunning())
-    {
-        fallbackThread->stop();
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    }
-
-    fallbackThread.reset();
 }
 
 void MessageLoop::attach (HostLoopLink& link)
@@ -189,9 +221,6 @@ void MessageLoop::syncFds()
 
 void MessageLoop::takeOverMessageThread()
 {
-    if (fallbackThread != nullptr && fallbackThread->isRunning())
-        fallbackThread->stop();
-
     auto* messageManager = juce::MessageManager::getInstance();
 
     if (! messageManager->isThisTheMessageThread())
@@ -205,8 +234,9 @@ void MessageLoop::updateFallbackThread()
     if (wanted)
     {
         if (fallbackThread == nullptr)
-            fallbackThread = std::make_unique<juce::MessageThread>();
-        else if (! fallbackThread->isRunning())
+            fallbackThread = std::make_unique<FallbackThread>();
+
+        if (! fallbackThread->isRunning())
             fallbackThread->start();
     }
     else if (fallbackThread != nullptr && fallbackThread->isRunning())

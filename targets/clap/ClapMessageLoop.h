@@ -7,11 +7,6 @@
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-class MessageThread;
-}
-
 namespace clapwrap
 {
 
@@ -67,6 +62,7 @@ public:
 
 private:
     class FdListener;
+    class FallbackThread;
 
     void connect (HostLoopLink& link);
     void disconnect (HostLoopLink& link);
@@ -76,7 +72,7 @@ private:
 
     std::vector<HostLoopLink*> links;
     int selfDrivenCount = 0;
-    std::unique_ptr<juce::MessageThread> fallbackThread;
+    std::unique_ptr<FallbackThread> fallbackThread;
     std::unique_ptr<FdListener> fdListener;
 
     JUCE_DECLARE_NON_COPYABLE (MessageLoop)

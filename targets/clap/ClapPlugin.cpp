@@ -18,11 +18,14 @@ namespace clapwrap
 {
 namespace
 {
+// Both in static TLS: a dlopened module's dynamic TLS is allocated on a thread's first touch,
+// which would be the audio thread's first process().
+
 // Changes that the host itself made must not travel back to it.
-thread_local bool applyingHostValues = false;
+__attribute__ ((tls_model ("initial-exec"))) thread_local bool applyingHostValues = false;
 
 // Inside process() or flush() the host collects output events anyway; no flush request then.
-thread_local bool insideEventCallback = false;
+__attribute__ ((tls_model ("initial-exec"))) thread_local bool insideEventCallback = false;
 
 ClapPlugin& self (const clap_plugin* p) noexcept
 {
@@ -136,6 +139,7 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
 
     processor->setPlayHead (&playHead);
     processor->addListener (this);
+    reportedLatency = latency();
 }
 
 ClapPlugin::~ClapPlugin()
@@ -183,6 +187,10 @@ bool ClapPlugin::isAudioThread() const noexcept
 //==============================================================================
 bool ClapPlugin::init()
 {
+    // create_plugin may run on any thread; init is the first call the host makes on its main one.
+    if (! initialised)
+        mainThreadId = std::this_thread::get_id();
+
     CLAPWRAP_ON_MAIN_THREAD();
 
     if (initialised)
@@ -233,6 +241,16 @@ bool ClapPlugin::activate (double rate, uint32_t, uint32_t maxFrames)
     preparedChannels = juce::jlimit (0, maxChannels, processor->getTotalNumOutputChannels());
     midi.ensureSize (256);
     active = true;
+
+    // Being activated is the one time the host may hear of a new latency.
+    if (latency() != reportedLatency)
+    {
+        reportedLatency = latency();
+
+        if (hostLatency != nullptr && hostLatency->changed != nullptr)
+            hostLatency->changed (&host);
+    }
+
     return true;
 }
 
@@ -486,22 +504,13 @@ void ClapPlugin::onMainThread()
 {
     CLAPWRAP_ON_MAIN_THREAD();
 
-    if (latencyChanged.exchange (false))
-    {
-        // The latency may change only while inactive: an active instance asks to be restarted.
-        if (active)
-        {
-            if (host.request_restart != nullptr)
-                host.request_restart (&host);
-        }
-        else if (hostLatency != nullptr && hostLatency->changed != nullptr)
-        {
-            hostLatency->changed (&host);
-        }
-    }
+    // An inactive instance tells its new latency when next activated; an active one whose
+    // latency really moved (the framework's default report claims a change) asks for a restart.
+    if (latencyChanged.exchange (false) && active && latency() != reportedLatency && host.request_restart != nullptr)
+        host.request_restart (&host);
 
     if (valuesChanged.exchange (false) && hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);
 
     if (stateChanged.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty (&host);

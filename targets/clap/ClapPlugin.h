@@ -152,6 +152,8 @@ private:
     OutgoingEvent heldBack;
     bool hasHeldBack = false;
 
+    // The latency the host last heard of; main thread.
+    uint32_t reportedLatency = 0;
     std::atomic<bool> latencyChanged { false };
     std::atomic<bool> valuesChanged { false };
     std::atomic<bool> stateChanged { false };

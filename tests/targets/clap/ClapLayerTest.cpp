@@ -237,21 +237,52 @@ TEST (ClapLayer, ProcessorReportsReachTheHostOnItsMainThread)
     layer.plugin()->on_main_thread (layer.plugin());
     EXPECT_EQ (host.markDirtyCount, 1);
 
+    // Renamed parameters: the host must read their info again, not only their values.
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withParameterInfoChanged (true));
     layer.plugin()->on_main_thread (layer.plugin());
-    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT });
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO });
+}
 
-    // A latency change: told directly while inactive, by a restart request while active.
+TEST (ClapLayer, TheHostHearsOfANewLatencyOnlyWhileActivating)
+{
+    TestHost host;
+    Layer layer (host);
+    auto& processor = layer.processor();
+    const auto* plugin = layer.plugin();
+    const auto latency = [&] { return extensionOf<clap_plugin_latency> (plugin, CLAP_EXT_LATENCY)->get (plugin); };
+
+    // Changed while inactive: nothing now, told while being activated.
     processor.setLatencySamples (64);
-    layer.plugin()->on_main_thread (layer.plugin());
+    plugin->on_main_thread (plugin);
+    EXPECT_EQ (host.latencyChangedCount, 0);
+    EXPECT_EQ (host.requestRestartCount, 0);
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
     EXPECT_EQ (host.latencyChangedCount, 1);
-    EXPECT_EQ (extensionOf<clap_plugin_latency> (layer.plugin(), CLAP_EXT_LATENCY)->get (layer.plugin()), 64u);
+    EXPECT_EQ (latency(), 64u);
+    plugin->deactivate (plugin);
 
-    ASSERT_TRUE (layer.plugin()->activate (layer.plugin(), 48000.0, 1, 512));
+    // Changed inside activation (a processor setting it in prepareToPlay), its callback served
+    // afterwards: already told, no restart.
+    processor.setLatencySamples (32);
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+    plugin->on_main_thread (plugin);
+    EXPECT_EQ (host.latencyChangedCount, 2);
+    EXPECT_EQ (host.requestRestartCount, 0);
+
+    // The framework's default report claims a latency change; unchanged, it restarts nothing.
+    processor.updateHostDisplay();
+    plugin->on_main_thread (plugin);
+    EXPECT_EQ (host.requestRestartCount, 0);
+
+    // Really changed while active: a restart, and the news with the next activation.
     processor.setLatencySamples (0);
-    layer.plugin()->on_main_thread (layer.plugin());
-    EXPECT_EQ (host.latencyChangedCount, 1);
+    plugin->on_main_thread (plugin);
     EXPECT_EQ (host.requestRestartCount, 1);
+    EXPECT_EQ (host.latencyChangedCount, 2);
+    plugin->deactivate (plugin);
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+    EXPECT_EQ (host.latencyChangedCount, 3);
+    EXPECT_EQ (latency(), 0u);
 }
 
 TEST (ClapLayer, TrackInfoIsReadAtInitAndOnChange)
@@ -427,6 +458,20 @@ TEST (ClapLayer, WithoutHostLoopTheFrameworksOwnThreadDispatches)
 
     // With the last such instance gone, the main thread has the messages again.
     EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+TEST (ClapLayer, MessagesStillFlowAfterTheFrameworksOwnThreadHasGone)
+{
+    {
+        TestHost bare ({ false, false, true, false, {} });
+        Layer selfDriven (bare);
+    }
+
+    TestHost host;
+    Layer layer (host);
+    std::atomic<bool> ran { false };
+    juce::MessageManager::callAsync ([&] { ran = true; });
+    EXPECT_TRUE (runUntil (host, layer.plugin(), ran));
 }
 
 //============================================================================== editor size

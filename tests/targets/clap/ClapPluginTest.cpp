@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace claptest;
 
@@ -516,6 +519,23 @@ TEST_F (ClapPlugin, ActivationFollowsTheInterfacesOrder)
     });
 
     // Destroyed while active: the instance deactivates itself.
+}
+
+TEST_F (ClapPlugin, AHostsNewAudioThreadHasTheModulesThreadLocalsReady)
+{
+    // Thread-local storage that a dlopened module keeps apart is allocated when a thread first
+    // touches it: on the audio thread, in its first process().
+    void* handle = dlopen (KELVARO_CLAP_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (handle, nullptr);
+
+    void* block = nullptr;
+    std::thread ([&] {
+        if (dlinfo (handle, RTLD_DI_TLS_DATA, &block) != 0)
+            block = nullptr;
+    }).join();
+
+    dlclose (handle);
+    EXPECT_NE (block, nullptr);
 }
 
 TEST_F (ClapPlugin, FlushWhileInactiveSetsValuesWithoutEcho)
