@@ -32,7 +32,10 @@ void DualCascade::store (EqCascade& m, EqCascade& s) const noexcept
 namespace
 {
 // Decided when the binary loads, so the audio thread never meets a guarded static.
-const bool avxAvailable = __builtin_cpu_supports ("avx");
+const bool avxAvailable = [] {
+    __builtin_cpu_init(); // static initialisers may run before the compiler's own CPU probe
+    return __builtin_cpu_supports ("avx") != 0;
+}();
 
 // L - R is formed as L + (-R) and m - s as m + (-s): IEEE subtraction is exactly addition of the
 // negation, so both match the scalar form bit for bit.

@@ -93,8 +93,9 @@ void KelvaroProcessor::processCore (juce::AudioBuffer<float>& buffer, bool bypas
     if (numChannels < 1 || numSamples == 0)
         return;
 
+    const int mode = readStereoMode();
     const auto gains = readGainTargets();
-    engine.setEngineTargets (gains.data(), readStereoMode());
+    engine.setEngineTargets (gains.data(), mode);
     engine.dryMixTarget = (bypassed || bypassValue->load (std::memory_order_relaxed) > 0.5f) ? 1.0 : 0.0;
 
     float* left = buffer.getWritePointer (0);

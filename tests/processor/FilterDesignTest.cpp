@@ -91,6 +91,27 @@ TEST (FilterDesign, HighShelfAtLowRatesMatchesAtTheLimitNotAtItsFrequency)
     expectRelativelyNear (prototypeMagnitude (air.type, air.frequency, air.q, 2.5, limit), digitalMagnitudeSquared (c, limit, rate), 1e-9, "limit");
 }
 
+// The closed forms against the analogue transfer functions they come from, evaluated at s = jx.
+TEST (FilterDesign, PrototypeIsTheSquaredMagnitudeOfTheAnalogueBand)
+{
+    using C = std::complex<double>;
+    for (const auto& band : bandTable)
+        for (const double gain : { -3.0, -1.3, 0.7, 3.0 })
+            for (const double x : { 0.1, 0.5, 0.9, 1.0, 1.7, 4.0 })
+            {
+                const double A = std::pow (10.0, gain / 40.0), q = band.q, sqrtA = std::sqrt (A);
+                const C s (0.0, x);
+                C h;
+                switch (band.type)
+                {
+                    case BandType::lowShelf:  h = A * (s * s + (sqrtA / q) * s + A) / (A * s * s + (sqrtA / q) * s + 1.0); break;
+                    case BandType::bell:      h = (s * s + (A / q) * s + 1.0) / (s * s + s / (A * q) + 1.0); break;
+                    case BandType::highShelf: h = A * (A * s * s + (sqrtA / q) * s + 1.0) / (s * s + (sqrtA / q) * s + A); break;
+                }
+                expectRelativelyNear (std::norm (h), prototypeMagnitude (band.type, band.frequency, q, gain, x * band.frequency), 1e-12, "prototype");
+            }
+}
+
 TEST (FilterDesign, PrototypeEndpoints)
 {
     const double gain = 2.0;

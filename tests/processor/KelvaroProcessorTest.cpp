@@ -113,6 +113,10 @@ TEST (KelvaroProcessor, ParametersInHostOrder)
         EXPECT_EQ (withId->getName (64), names[i]);
         EXPECT_EQ (withId->getVersionHint(), 1);
         EXPECT_TRUE (withId->isAutomatable());
+        EXPECT_FALSE (withId->isMetaParameter());
+        EXPECT_FALSE (withId->isOrientationInverted());
+        EXPECT_EQ (withId->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (withId->getLabel(), i < 6 ? "dB" : "") << ids[i];
     }
     for (int i = 0; i < 6; ++i)
     {
@@ -120,11 +124,23 @@ TEST (KelvaroProcessor, ParametersInHostOrder)
         ASSERT_NE (gain, nullptr);
         EXPECT_EQ (gain->range.start, -3.0f);
         EXPECT_EQ (gain->range.end, 3.0f);
+        EXPECT_EQ (gain->range.interval, 0.0f);
+        EXPECT_EQ (gain->range.skew, 1.0f);
+        EXPECT_FALSE (gain->range.symmetricSkew);
         EXPECT_EQ (gain->get(), 0.0f);
+        EXPECT_EQ (params[i]->getDefaultValue(), 0.5f);
+        EXPECT_EQ (params[i]->getText (params[i]->getDefaultValue(), 1024), "0.00 dB");
     }
     auto* stereo = dynamic_cast<juce::AudioParameterChoice*> (params[6]);
     ASSERT_NE (stereo, nullptr);
     EXPECT_EQ (stereo->choices, (juce::StringArray { "Both", "Mid", "Side" }));
+    EXPECT_EQ (stereo->getIndex(), 0);
+    EXPECT_EQ (params[6]->getDefaultValue(), 0.0f);
+    EXPECT_EQ (stereo->getCurrentValueAsText(), "Both");
+    auto* bypass = dynamic_cast<juce::AudioParameterBool*> (params[7]);
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_FALSE (bypass->get());
+    EXPECT_EQ (params[7]->getDefaultValue(), 0.0f);
     EXPECT_EQ (p.getBypassParameter(), params[7]);
     EXPECT_EQ (p.getName(), "Kelvaro VLB-350");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
@@ -378,7 +394,7 @@ TEST (KelvaroProcessor, BypassedProcessingFadesExactlyLikeTheBypassParameter)
     EXPECT_EQ (viaHost.processor.engine.dryMix, 0.0);
 }
 
-TEST (KelvaroProcessor, ExtraOutputChannelsAreClearedAndOnlyTwoAreEqualised)
+TEST (KelvaroProcessor, OneChannelBufferTakesTheMonoPathAndOnlyTwoChannelsAreEqualised)
 {
     // The stereo layout given a one-channel buffer takes the mono path.
     Prepared p;
@@ -389,6 +405,21 @@ TEST (KelvaroProcessor, ExtraOutputChannelsAreClearedAndOnlyTwoAreEqualised)
     const auto in = one;
     p.run (one);
     EXPECT_TRUE (sameSamples (one, in)); // "Side" on a single channel: the mid cascade is flat
+
+    // A third channel is left as it came but still counts in the level.
+    Prepared q;
+    setParam (q.processor, "voice", 3.0f);
+    q.processor.prepareToPlay (48000.0, 512);
+    auto three = noiseBuffer (3, 256, 7);
+    const auto threeIn = three;
+    q.run (three);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_NE (std::memcmp (three.getReadPointer (ch), threeIn.getReadPointer (ch), 256 * sizeof (float)), 0) << ch;
+    EXPECT_EQ (std::memcmp (three.getReadPointer (2), threeIn.getReadPointer (2), 256 * sizeof (float)), 0);
+    float sumOfSquares = 0.0f;
+    for (int ch = 0; ch < 3; ++ch)
+        sumOfSquares += three.getRMSLevel (ch, 0, 256) * three.getRMSLevel (ch, 0, 256);
+    EXPECT_EQ (q.processor.outputLevel.load(), std::sqrt (sumOfSquares / 3.0f));
 }
 
 TEST (AudioThreadGuard, SeesAllocationsAndLocks)
