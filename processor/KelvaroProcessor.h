@@ -50,6 +50,8 @@ public:
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<float> outputLevel { 0.0f };
 
+    EqEngine engine;
+
 private:
     void processCore (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void updateTransport (int numSamples) noexcept;
@@ -59,11 +61,6 @@ private:
     std::array<std::atomic<float>*, numBands> gainValues {};
     std::atomic<float>* stereoValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
-
-public:
-    EqEngine engine;
-
-private:
     bool stereoOutput = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaroProcessor)

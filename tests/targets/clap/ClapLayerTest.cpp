@@ -60,13 +60,8 @@ public:
         float* channels[2] { buffers[0].data(), buffers[1].data() };
         clap_audio_buffer io { channels, nullptr, 2, 0, 0 };
 
-        clap_process p {};
-        p.frames_count = frames;
+        auto p = makeProcess (io, io, frames);
         p.transport = transport;
-        p.audio_inputs = &io;
-        p.audio_outputs = &io;
-        p.audio_inputs_count = 1;
-        p.audio_outputs_count = 1;
         p.in_events = in != nullptr ? in->get() : nullptr;
         p.out_events = out != nullptr ? out->get() : nullptr;
         EXPECT_EQ (plugin()->process (plugin(), &p), CLAP_PROCESS_CONTINUE);

@@ -356,13 +356,8 @@ std::vector<std::vector<float>> renderWithPlugin (const clap_plugin* plugin, Tes
             clap_audio_buffer out { outPtrs.data(), nullptr, c.channels, 0, 0 };
             OutputEvents outEvents;
 
-            clap_process process {};
+            auto process = makeProcess (in, out, length);
             process.steady_time = position;
-            process.frames_count = length;
-            process.audio_inputs = &in;
-            process.audio_outputs = &out;
-            process.audio_inputs_count = 1;
-            process.audio_outputs_count = 1;
             process.in_events = events.get();
             process.out_events = outEvents.get();
 
@@ -479,12 +474,7 @@ TEST_F (ClapPlugin, ActivationFollowsTheInterfacesOrder)
     float samples[2][16] {};
     float* channels[2] { samples[0], samples[1] };
     clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
-    clap_process process {};
-    process.frames_count = 16;
-    process.audio_inputs = &buffer;
-    process.audio_outputs = &buffer;
-    process.audio_inputs_count = 1;
-    process.audio_outputs_count = 1;
+    auto process = makeProcess (buffer, buffer, 16);
 
     // Not active: nothing to process with.
     host.onAudioThread ([&] { EXPECT_EQ (instance->process (instance.get(), &process), CLAP_PROCESS_ERROR); });
@@ -726,12 +716,7 @@ TEST_F (ClapPlugin, HostWithoutAnEventLoopGetsNoEditorButProcesses)
     samples[0] = 1.0f;
     float* channel[1] { samples };
     clap_audio_buffer buffer { channel, nullptr, 1, 0, 0 };
-    clap_process process {};
-    process.frames_count = 64;
-    process.audio_inputs = &buffer;
-    process.audio_outputs = &buffer;
-    process.audio_inputs_count = 1;
-    process.audio_outputs_count = 1;
+    auto process = makeProcess (buffer, buffer, 64);
 
     bareHost.onAudioThread ([&] { EXPECT_EQ (instance->process (instance.get(), &process), CLAP_PROCESS_CONTINUE); });
     EXPECT_EQ (samples[0], 1.0f); // all bands at 0 dB: the identity

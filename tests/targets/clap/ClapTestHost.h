@@ -19,6 +19,19 @@ namespace claptest
 /** The 31-multiplier hash over the bytes of an ASCII parameter ID, all 32 bits kept. */
 [[nodiscard]] uint32_t hashParameterId (const std::string& id);
 
+/** A process call over one main input port and one main output port (the same buffer when the
+    host processes in place), with no events. */
+[[nodiscard]] inline clap_process makeProcess (const clap_audio_buffer& in, clap_audio_buffer& out, uint32_t frames)
+{
+    clap_process p {};
+    p.frames_count = frames;
+    p.audio_inputs = &in;
+    p.audio_outputs = &out;
+    p.audio_inputs_count = 1;
+    p.audio_outputs_count = 1;
+    return p;
+}
+
 /** dlopen of a .clap, its entry initialised; deinit and dlclose on destruction. */
 class PluginModule
 {
