@@ -375,6 +375,22 @@ TEST (Selector, PlainLookFollowsTheValue)
     EXPECT_EQ (kelvarotest::countNear (image, 1.0f, { 48.5f, 16.0f, 24.0f, 8.0f }, vk::palette::text), 0);
 }
 
+TEST (Selector, MonoLookIsDimmed)
+{
+    SelectorRig rig (mid);
+    rig.selector.setStereo (false);
+    // The selector's own alpha shows where it is painted inside its parent.
+    juce::Component parent;
+    parent.setBounds (0, 0, 120, 120);
+    parent.addAndMakeVisible (rig.selector);
+    const auto image = kelvarotest::snapshot (parent, 1.0f, "selector-mono-1x.png");
+    parent.removeChildComponent (&rig.selector);
+
+    const auto body = image.getPixelAt (75, 80);
+    EXPECT_NEAR (body.getAlpha(), 0.35f * 255.0f, 2.0f);
+    EXPECT_LE (colourDistance (body.withAlpha ((juce::uint8) 255), vk::palette::panel.brighter (0.1f)), 3);
+}
+
 TEST (Selector, ArtModeDrawsNothingButStillTakesTheMouse)
 {
     SelectorRig rig (both);
