@@ -43,4 +43,10 @@ struct ImageSet
 private:
     const juce::Image& decoded (int scale) const;
 };
+
+/** The set when it holds something to draw, else null: a missing set and an empty one look alike. */
+[[nodiscard]] inline const ImageSet* usable (const ImageSet* set) noexcept
+{
+    return set != nullptr && set->maxScale > 0 ? set : nullptr;
+}
 } // namespace vk

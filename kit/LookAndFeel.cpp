@@ -8,11 +8,6 @@ namespace vk
 {
 namespace
 {
-    const ImageSet* usable (const ImageSet* set) noexcept
-    {
-        return set != nullptr && set->maxScale > 0 ? set : nullptr;
-    }
-
     void drawVectorKnob (juce::Graphics& g, float cx, float cy, float radius, float sliderPos,
                          float startAngle, float endAngle, float angle, bool enabled)
     {

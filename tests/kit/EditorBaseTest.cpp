@@ -139,19 +139,7 @@ struct Art
     }
 };
 
-juce::Image snapshot (juce::Component& c, float scale = 1.0f)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
-}
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
+using vktest::snapshot;
 
 //==============================================================================
 TEST (EditorBase, LetterboxesTheDesignSize)
@@ -625,8 +613,8 @@ TEST (EditorBase, Snapshots)
 
         const auto one = snapshot (editor, 1.0f);
         const auto two = snapshot (editor, 2.0f);
-        save (one, "kit_editor_panel_1x.png");
-        save (two, "kit_editor_panel_2x.png");
+        vktest::savePng (one, "kit_editor_panel_1x.png");
+        vktest::savePng (two, "kit_editor_panel_2x.png");
 
         ASSERT_EQ (one.getWidth(), 520);
         ASSERT_EQ (two.getWidth(), 1040);
@@ -649,8 +637,8 @@ TEST (EditorBase, Snapshots)
 
         const auto one = snapshot (editor, 1.0f);
         const auto two = snapshot (editor, 2.0f);
-        save (one, "kit_editor_fallback_1x.png");
-        save (two, "kit_editor_fallback_2x.png");
+        vktest::savePng (one, "kit_editor_fallback_1x.png");
+        vktest::savePng (two, "kit_editor_fallback_2x.png");
 
         EXPECT_EQ (one.getPixelAt (12, 30), vk::palette::outline);
         EXPECT_EQ (two.getPixelAt (24, 60), vk::palette::outline);

@@ -9,8 +9,8 @@
 
 namespace
 {
-using vktest::cellColour;
 using vktest::colourDistance;
+using vktest::countNear;
 using vktest::nearestCell;
 using vktest::solidImage;
 using vktest::stripImage;
@@ -19,27 +19,7 @@ constexpr float pi = juce::MathConstants<float>::pi;
 const float knobStart = -150.0f * pi / 180.0f;
 const float knobEnd = 150.0f * pi / 180.0f;
 
-/** The look-and-feel finds a slider's art through ArtKit::find, so the kit comes from a real store. */
-struct StoreArt
-{
-    vktest::TestArt art;
-    std::unique_ptr<vk::ArtStore> store;
-    vk::ArtKit kit;
-
-    void build()
-    {
-        store = std::make_unique<vk::ArtStore> (art.source());
-        kit = store->makeKit();
-    }
-};
-
-std::vector<juce::Colour> cells (int n)
-{
-    std::vector<juce::Colour> result;
-    for (int i = 0; i < n; ++i)
-        result.push_back (cellColour (i));
-    return result;
-}
+using vktest::StoreArt;
 
 juce::Image opaqueCanvas (int w, int h)
 {
@@ -123,7 +103,7 @@ TEST (LookAndFeel, FilmstripKnobFrameRoundsHalvesToEven)
     {
         SCOPED_TRACE (testing::Message() << c.count << " frames at " << c.pos);
         StoreArt s;
-        const auto colours = cells (c.count);
+        const auto colours = vktest::cellColours (c.count);
         s.art.addPng ("knob1x_png", stripImage (4, 4, colours))
             .addJson ("common_json", "{ \"frames\": { \"knob\": " + std::to_string (c.count) + " } }");
         s.build();
@@ -142,7 +122,7 @@ TEST (LookAndFeel, FilmstripKnobFrameRoundsHalvesToEven)
 TEST (LookAndFeel, KnobArtNameComesFromTheSliderProperty)
 {
     StoreArt s;
-    const auto colours = cells (3);
+    const auto colours = vktest::cellColours (3);
     s.art.addPng ("dial1x_png", stripImage (4, 4, colours))
         .addPng ("knob1x_png", solidImage (4, 4, juce::Colours::white))
         .addJson ("common_json", R"({ "frames": { "dial": 3 } })");
@@ -202,7 +182,7 @@ TEST (LookAndFeel, SingleFrameKnobArtIsTurned)
 TEST (LookAndFeel, DisabledArtKnobIsVeiled)
 {
     StoreArt s;
-    const auto colours = cells (2);
+    const auto colours = vktest::cellColours (2);
     s.art.addPng ("knob1x_png", stripImage (4, 4, colours)).addJson ("common_json", R"({ "frames": { "knob": 2 } })");
     s.build();
 
@@ -294,7 +274,7 @@ TEST (LookAndFeel, ButtonArtFrameChoice)
         SCOPED_TRACE (testing::Message() << c.count << " frames, on " << c.on << " highlighted " << c.highlighted
                                          << " down " << c.down);
         StoreArt s;
-        const auto colours = cells (c.count);
+        const auto colours = vktest::cellColours (c.count);
         s.art.addPng ("button1x_png", stripImage (4, 4, colours));
         if (c.count != 2)
             s.art.addJson ("common_json", "{ \"frames\": { \"button\": " + std::to_string (c.count) + " } }");
@@ -345,15 +325,6 @@ TEST (LookAndFeel, ButtonFallbackIsARoundedRectangle)
 }
 
 //==============================================================================
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += colourDistance (image.getPixelAt (x, y), colour) <= tolerance ? 1 : 0;
-    return n;
-}
-
 juce::Image paintToggle (vk::LookAndFeel& lf, juce::ToggleButton& button, bool highlighted = false, bool down = false)
 {
     auto image = opaqueCanvas (button.getWidth(), button.getHeight());

@@ -1,5 +1,7 @@
 #include "TestArt.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -95,6 +97,12 @@ const char* TestArt::find (const char* name, int& size)
     return nullptr;
 }
 
+void StoreArt::build()
+{
+    store = std::make_unique<vk::ArtStore> (art.source());
+    kit = store->makeKit();
+}
+
 std::string pngBytes (const juce::Image& image)
 {
     juce::MemoryOutputStream out;
@@ -125,6 +133,16 @@ juce::Colour cellColour (int index)
     return juce::Colour::fromHSV ((float) ((index * 7) % 41) / 41.0f, 0.9f, index % 2 == 0 ? 1.0f : 0.55f, 1.0f);
 }
 
+std::vector<juce::Colour> cellColours (int n)
+{
+    std::vector<juce::Colour> result;
+
+    for (int i = 0; i < n; ++i)
+        result.push_back (cellColour (i));
+
+    return result;
+}
+
 int nearestCell (juce::Colour pixel, const std::vector<juce::Colour>& cells)
 {
     int best = -1;
@@ -150,5 +168,39 @@ int colourDistance (juce::Colour a, juce::Colour b)
                        std::abs ((int) a.getGreen() - (int) b.getGreen()),
                        std::abs ((int) a.getBlue() - (int) b.getBlue()),
                        std::abs ((int) a.getAlpha() - (int) b.getAlpha()) });
+}
+
+juce::Image snapshot (juce::Component& component, float scale)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+juce::Image paintOverBlack (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    image.clear (image.getBounds(), juce::Colours::black);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += colourDistance (image.getPixelAt (x, y), colour) <= tolerance ? 1 : 0;
+
+    return n;
+}
+
+void savePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 } // namespace vktest

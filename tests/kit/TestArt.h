@@ -2,12 +2,16 @@
 
 #include "support/NullProcessor.h"
 
+#include "kit/ArtKit.h"
 #include "kit/ArtSource.h"
+#include "kit/ArtStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,17 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TestArt)
 };
 
+/** Art served through a real store, so widgets find their sets through ArtKit::find as they do in
+    an editor. Add resources to art, then build(). */
+struct StoreArt
+{
+    TestArt art;
+    std::unique_ptr<vk::ArtStore> store;
+    vk::ArtKit kit;
+
+    void build();
+};
+
 /** The image encoded as PNG. */
 std::string pngBytes (const juce::Image& image);
 
@@ -51,6 +66,8 @@ juce::Image stripImage (int cellWidth, int height, const std::vector<juce::Colou
 
 /** Distinct opaque colours, easy to tell apart when read back. */
 juce::Colour cellColour (int index);
+/** The first n of them. */
+std::vector<juce::Colour> cellColours (int n);
 
 /** Index of the nearest of the given colours to a pixel. */
 int nearestCell (juce::Colour pixel, const std::vector<juce::Colour>& cells);
@@ -59,4 +76,16 @@ using NullProcessor = testsupport::NullProcessor;
 
 /** Channel-wise distance between two colours, 0..255. */
 int colourDistance (juce::Colour a, juce::Colour b);
+
+/** The component painted into an image at a density. */
+juce::Image snapshot (juce::Component& component, float scale = 1.0f);
+
+/** The component and its children painted over an opaque black canvas at density 1. */
+juce::Image paintOverBlack (juce::Component& component);
+
+/** How many pixels of an area lie within tolerance of a colour. */
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40);
+
+/** Writes the image as a PNG into the working directory (the build folder under ctest). */
+void savePng (const juce::Image& image, const juce::String& name);
 } // namespace vktest

@@ -1,0 +1,281 @@
+#include "WidgetRig.h"
+
+#include "face/EmbeddedResources.h"
+#include "kit/Knob.h"
+#include "kit/LookAndFeel.h"
+#include "kit/Manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using IntRect = juce::Rectangle<int>;
+
+/** The kit's common manifest as it ships. */
+std::string commonManifest()
+{
+    int size = 0;
+    const auto* data = findEmbeddedResource ("common_json", size);
+    return data != nullptr ? std::string (data, (size_t) size) : std::string();
+}
+
+std::vector<juce::var> manifestsOf (const std::string& json)
+{
+    std::vector<juce::var> manifests;
+    vk::addManifest (manifests, json.data(), (int) json.size());
+    return manifests;
+}
+
+/** A knob picture (for the look-and-feel to turn) and optionally panel art, with the shipped manifest. */
+struct KnobArt : vktest::StoreArt
+{
+    explicit KnobArt (bool withPanel = false, const std::string& manifest = commonManifest())
+    {
+        art.addPng ("dial1x_png", vktest::solidImage (8, 8, juce::Colours::orange)).add ("common_json", manifest);
+        if (withPanel)
+            art.addPng ("panel1x_png", vktest::solidImage (4, 4, juce::Colours::grey));
+        build();
+    }
+};
+
+struct KnobFixture : ::testing::Test
+{
+    vktest::ParameterRig rig;
+    vk::Knob knob { rig.state, "gain", "Gain" };
+};
+
+TEST_F (KnobFixture, StartsInTheNoArtLook)
+{
+    EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_TRUE (knob.slider.isTextBoxEditable());
+    EXPECT_EQ (knob.slider.getTextBoxWidth(), 72);
+    EXPECT_EQ (knob.slider.getTextBoxHeight(), 18);
+    EXPECT_EQ (knob.slider.getTitle(), "Gain");
+    EXPECT_EQ (knob.slider.getDescription(), "Gain");
+    EXPECT_EQ (knob.label.getText(), "Gain");
+    EXPECT_TRUE (knob.label.isVisible());
+    EXPECT_FLOAT_EQ (knob.label.getFont().getHeight(), 14.0f);
+    EXPECT_EQ (knob.readout.getTitle(), "Gain");
+    EXPECT_FALSE (knob.readout.isVisible());
+    EXPECT_FALSE (vktest::interceptsClicks (knob.readout).first);
+    EXPECT_FALSE (vktest::interceptsClicks (knob.label).first);
+    EXPECT_FALSE (knob.isReadoutActive());
+    EXPECT_FALSE (knob.hasArt());
+
+    // The attachment gives the slider the parameter's range, value and texts.
+    EXPECT_DOUBLE_EQ (knob.slider.getMinimum(), -3.0);
+    EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 3.0);
+    EXPECT_EQ (knob.slider.getTextFromValue (1.5), "+1.50 dB");
+}
+
+TEST_F (KnobFixture, Layout)
+{
+    struct Case
+    {
+        int w, h;
+        bool label;
+        IntRect labelBounds, sliderBounds, readoutBounds;
+    };
+
+    const Case cases[] = {
+        { 100, 118, true, { 0, 0, 100, 18 }, { 0, 18, 100, 100 }, { 19, 78, 62, 24 } },
+        { 100, 100, false, {}, { 0, 0, 100, 100 }, { 19, 60, 62, 24 } },
+        { 100, 16, true, { 0, 0, 100, 16 }, { 0, 16, 100, 0 }, { 19, 16, 62, 0 } },
+        { 50, 68, true, { 0, 0, 50, 18 }, { 0, 18, 50, 50 }, { 10, 48, 31, 12 } }, // 9.5 rounds to even
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.w << " by " << c.h);
+        knob.setLabelVisible (c.label);
+        knob.setSize (c.w, c.h);
+        if (c.label)
+        {
+            EXPECT_EQ (knob.label.getBounds(), c.labelBounds);
+        }
+        EXPECT_EQ (knob.slider.getBounds(), c.sliderBounds);
+        EXPECT_EQ (knob.readout.getBounds(), c.readoutBounds);
+    }
+}
+
+TEST (Knob, TurningRangeFromTheManifests)
+{
+    struct Case
+    {
+        std::string manifest;
+        float currentStart, currentEnd;
+        bool applied;
+        float start, end;
+    };
+
+    const Case cases[] = {
+        // The shipped manifest: -150 to 150 degrees, moved up a turn to 210 and 510.
+        { commonManifest(), 0.0f, 1.0f, true, 3.6651917f, 8.9011793f },
+        { R"({ "knob": { "startDegrees": 30, "endDegrees": 10 } })", 0.0f, 1.0f, false, 0, 0 },
+        { R"({ "knob": { "startDegrees": -720, "endDegrees": -360 } })", 0.0f, 1.0f, true, 0.0f, 6.2831855f },
+        // A missing key keeps the current range, its end raised to its start.
+        { R"({ "knob": { "startDegrees": 30 } })", 1.0f, 2.0f, true, 1.0f, 2.0f },
+        { R"({ "knob": { "endDegrees": 30 } })", 2.0f, 1.0f, false, 0, 0 },
+        { R"({ "knob": { "endDegrees": 30 } })", -1.0f, 1.0f, true, 5.2831855f, 7.2831855f },
+        // Far out of range or not finite: never left spinning, never applied.
+        { R"({ "knob": { "startDegrees": -1e30, "endDegrees": -1e30 } })", 0.0f, 1.0f, false, 0, 0 },
+        { R"({ "knob": { "startDegrees": -1e999, "endDegrees": 10 } })", 0.0f, 1.0f, false, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.manifest.substr (0, 80));
+        const auto range = vk::Knob::turningRange (manifestsOf (c.manifest), c.currentStart, c.currentEnd);
+        ASSERT_EQ (range.has_value(), c.applied);
+        if (c.applied)
+        {
+            EXPECT_NEAR (range->first, c.start, 1.0e-5f);
+            EXPECT_NEAR (range->second, c.end, 1.0e-5f);
+        }
+    }
+}
+
+TEST_F (KnobFixture, ArtLookWithTheShippedManifest)
+{
+    KnobArt art;
+    knob.setSize (100, 118);
+    knob.setArt (&art.kit, "dial");
+
+    EXPECT_TRUE (knob.hasArt());
+    EXPECT_EQ (knob.slider.getProperties()["vkKnobArt"].toString(), "dial");
+    EXPECT_EQ (knob.readout.artKit, &art.kit);
+    EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_TRUE (knob.label.isVisible());
+    EXPECT_TRUE (knob.isReadoutActive());
+
+    const auto rotary = knob.slider.getRotaryParameters();
+    EXPECT_NEAR (rotary.startAngleRadians, 3.6651917f, 1.0e-5f);
+    EXPECT_NEAR (rotary.endAngleRadians, 8.9011793f, 1.0e-5f);
+    EXPECT_TRUE (rotary.stopAtEnd);
+
+    // A range that ends before it starts leaves the knob's own.
+    KnobArt reversed (false, R"({ "knob": { "startDegrees": 30, "endDegrees": 10 } })");
+    knob.setArt (&reversed.kit, "dial");
+    EXPECT_FLOAT_EQ (knob.slider.getRotaryParameters().startAngleRadians, rotary.startAngleRadians);
+    EXPECT_FLOAT_EQ (knob.slider.getRotaryParameters().endAngleRadians, rotary.endAngleRadians);
+
+    // A name the kit lacks, or no kit: back to the no-art look, the turning range untouched.
+    for (const auto* kit : { static_cast<const vk::ArtKit*> (&art.kit), static_cast<const vk::ArtKit*> (nullptr) })
+    {
+        knob.setArt (kit, "knob");
+        EXPECT_FALSE (knob.hasArt());
+        EXPECT_EQ (knob.slider.getProperties()["vkKnobArt"].toString(), "knob");
+        EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_EQ (knob.slider.getTextBoxWidth(), 72);
+        EXPECT_TRUE (knob.label.isVisible());
+        EXPECT_FALSE (knob.isReadoutActive());
+        EXPECT_FLOAT_EQ (knob.slider.getRotaryParameters().startAngleRadians, rotary.startAngleRadians);
+    }
+}
+
+TEST_F (KnobFixture, PanelArtCarriesTheName)
+{
+    KnobArt art (true);
+    knob.setSize (100, 118);
+    knob.setArt (&art.kit, "dial");
+    EXPECT_FALSE (knob.label.isVisible());
+    EXPECT_EQ (knob.slider.getBounds(), IntRect (0, 0, 100, 118));
+
+    knob.setLabelVisible (true);
+    EXPECT_TRUE (knob.label.isVisible());
+    EXPECT_EQ (knob.slider.getBounds(), IntRect (0, 18, 100, 100));
+
+    knob.setArt (&art.kit, "dial");
+    EXPECT_FALSE (knob.label.isVisible());
+}
+
+TEST_F (KnobFixture, HoverReadout)
+{
+    KnobArt art;
+    knob.setSize (100, 118);
+    const auto over = vktest::mouseEventFor (knob.slider, { 50.0f, 50.0f }, {});
+
+    // Without art the value stays in the text box and the readout never shows.
+    knob.mouseEnter (over);
+    EXPECT_FALSE (knob.readout.isVisible());
+
+    knob.setArt (&art.kit, "dial");
+    rig.hostSets ("gain", 1.5f);
+    knob.mouseEnter (over);
+    EXPECT_TRUE (knob.readout.isVisible());
+    EXPECT_EQ (knob.readout.getText(), "+1.50 dB");
+    EXPECT_EQ (knob.readout.getDescription(), "Gain: +1.50 dB");
+
+    // No real pointer is over the knob, so leaving hides the readout.
+    knob.mouseExit (over);
+    EXPECT_FALSE (knob.readout.isVisible());
+
+    // The host moves the parameter while the readout is hidden: the next hover is current at once.
+    rig.hostSets ("gain", -2.25f);
+    EXPECT_FALSE (knob.readout.isVisible());
+    EXPECT_EQ (knob.readout.getText(), "-2.25 dB");
+    EXPECT_EQ (knob.readout.getDescription(), "Gain: -2.25 dB");
+
+    // Forbidden: neither text box nor readout; allowed again, it comes back with the art.
+    knob.setReadoutEnabled (false);
+    knob.mouseEnter (over);
+    EXPECT_FALSE (knob.readout.isVisible());
+    EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_FALSE (knob.isReadoutActive());
+
+    knob.setReadoutEnabled (true);
+    knob.mouseEnter (over);
+    EXPECT_TRUE (knob.readout.isVisible());
+
+    knob.setArt (nullptr, "dial");
+    knob.setReadoutEnabled (true);
+    EXPECT_FALSE (knob.isReadoutActive());
+    EXPECT_FALSE (knob.readout.isVisible());
+}
+
+TEST_F (KnobFixture, ADragIsOneGesture)
+{
+    knob.setSize (100, 118);
+    vktest::GestureLog log (rig.parameter ("gain"));
+
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    knob.slider.mouseDown (vktest::mouseEventFor (knob.slider, { 50.0f, 50.0f }, mods));
+    for (const auto y : { 45.0f, 40.0f, 30.0f })
+        knob.slider.mouseDrag (vktest::mouseEventFor (knob.slider, { 50.0f, y }, mods));
+    knob.slider.mouseUp (vktest::mouseEventFor (knob.slider, { 50.0f, 30.0f }, {}));
+
+    const auto& events = log.events();
+    ASSERT_GE (events.size(), 3u);
+    EXPECT_EQ (events.front(), '(');
+    EXPECT_EQ (events.back(), ')');
+    EXPECT_EQ (std::count (events.begin(), events.end(), '('), 1);
+    EXPECT_EQ (std::count (events.begin(), events.end(), ')'), 1);
+    EXPECT_GT (rig.valueOf ("gain"), 0.0f);
+}
+
+TEST (Knob, WithoutItsParameterItIsAPlainSlider)
+{
+    vktest::ParameterRig rig;
+    vk::Knob knob (rig.state, "missing", "Trim");
+    knob.slider.setValue (0.5);
+    EXPECT_DOUBLE_EQ (knob.slider.getValue(), 0.5);
+    EXPECT_EQ (knob.label.getText(), "Trim");
+}
+
+TEST_F (KnobFixture, DrawnThroughTheKitsLookAndFeel)
+{
+    KnobArt art;
+    vk::LookAndFeel lf;
+    lf.artKit = &art.kit;
+    knob.setLookAndFeel (&lf);
+    knob.setSize (100, 118);
+    knob.setArt (&art.kit, "dial");
+
+    // The picture fills the slider less the look-and-feel's 6-pixel margin, turned about its centre.
+    const auto image = vktest::paintOverBlack (knob);
+    EXPECT_EQ (image.getPixelAt (50, 68), juce::Colours::orange);
+    EXPECT_EQ (image.getPixelAt (2, 68), juce::Colours::black);
+    knob.setLookAndFeel (nullptr);
+}
+} // namespace

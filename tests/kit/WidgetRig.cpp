@@ -1,0 +1,101 @@
+#include "WidgetRig.h"
+
+namespace vktest
+{
+namespace
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout rigLayout()
+    {
+        auto gainText = [] (float v, int) { return (v > 0.0f ? "+" : "") + juce::String (v, 2) + " dB"; };
+
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
+                                                                  juce::StringArray { "A", "B", "C" }, 1));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (-3.0f, 3.0f, 0.01f), 0.0f,
+            juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (gainText)));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "power", 1 }, "Power", false));
+        return layout;
+    }
+} // namespace
+
+ParameterRig::ParameterRig() : state (processor, nullptr, "STATE", rigLayout()) {}
+
+juce::RangedAudioParameter& ParameterRig::parameter (const juce::String& id) const
+{
+    auto* p = state.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+
+void ParameterRig::hostSets (const juce::String& id, float value) const
+{
+    auto& p = parameter (id);
+    p.setValueNotifyingHost (p.convertTo0to1 (value));
+}
+
+float ParameterRig::valueOf (const juce::String& id) const
+{
+    auto& p = parameter (id);
+    return p.convertFrom0to1 (p.getValue());
+}
+
+GestureLog::GestureLog (juce::AudioProcessorParameter& parameterToWatch) : parameter (parameterToWatch)
+{
+    parameter.addListener (this);
+}
+
+GestureLog::~GestureLog()
+{
+    parameter.removeListener (this);
+}
+
+RepaintCounter& RepaintCounter::install (juce::Component& component)
+{
+    auto* counter = new RepaintCounter();
+    component.setVisible (true);
+    component.setCachedComponentImage (counter);
+    counter->count = 0; // installing it asked for one
+    return *counter;
+}
+
+void forgiveXErrors();
+
+DesktopHost::DesktopHost (juce::Component& content)
+{
+    forgiveXErrors();
+    setSize (std::max (content.getWidth(), 1), std::max (content.getHeight(), 1));
+    content.setTopLeftPosition (0, 0);
+    addAndMakeVisible (content);
+    addToDesktop (0);
+}
+
+DesktopHost::~DesktopHost()
+{
+    removeFromDesktop();
+    removeAllChildren();
+}
+
+std::pair<bool, bool> interceptsClicks (const juce::Component& component)
+{
+    bool self = false, children = false;
+    component.getInterceptsMouseClicks (self, children);
+    return { self, children };
+}
+
+juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
+}
+
+void click (juce::Button& button)
+{
+    // The framework's click arrives as a posted message; running the loop briefly delivers it.
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+} // namespace vktest

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TestArt.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace vktest
+{
+/** A processor with a parameter tree: "mode" (choice of A, B, C, default B), "gain" (-3..3 dB,
+    default 0, shown as "+1.50 dB") and "power" (on/off, default off). */
+struct ParameterRig
+{
+    ParameterRig();
+
+    [[nodiscard]] juce::RangedAudioParameter& parameter (const juce::String& id) const;
+    /** Sets a parameter's own (unnormalised) value as a host would, outside any gesture. */
+    void hostSets (const juce::String& id, float value) const;
+    [[nodiscard]] float valueOf (const juce::String& id) const;
+
+    NullProcessor processor;
+    juce::AudioProcessorValueTreeState state;
+};
+
+/** Records what a parameter tells its listeners: begin and end of gestures and value changes, in order
+    as a string of letters ('(' begin, ')' end, 'v' value). */
+class GestureLog : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureLog (juce::AudioProcessorParameter& parameterToWatch);
+    ~GestureLog() override;
+
+    [[nodiscard]] const std::string& events() const noexcept { return log; }
+    void clear() { log.clear(); }
+
+private:
+    void parameterValueChanged (int, float) override { log += 'v'; }
+    void parameterGestureChanged (int, bool starting) override { log += starting ? '(' : ')'; }
+
+    juce::AudioProcessorParameter& parameter;
+    std::string log;
+};
+
+/** Counts how often a component asks to be repainted, without a window: installed as its cached
+    image, which every repaint of a visible component invalidates first. Owned by the component. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    /** Installs a counter on the component (made visible) and answers it. */
+    static RepaintCounter& install (juce::Component& component);
+
+    int count = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    void releaseResources() override {}
+};
+
+/** A desktop window holding one component, so the framework gives it accessibility handlers. */
+class DesktopHost : public juce::Component
+{
+public:
+    explicit DesktopHost (juce::Component& content);
+    ~DesktopHost() override;
+};
+
+/** Whether a component takes clicks on itself and on its children. */
+std::pair<bool, bool> interceptsClicks (const juce::Component& component);
+
+/** A mouse event at a point of a component, with the given buttons or modifiers. */
+juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position,
+                                juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+
+/** Clicks a button as the framework does after a press and release on it, and waits for the click. */
+void click (juce::Button& button);
+
+} // namespace vktest
