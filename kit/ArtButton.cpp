@@ -3,6 +3,7 @@
 #include "kit/GlyphText.h"
 #include "kit/Manifest.h"
 #include "kit/Palette.h"
+#include "kit/WidgetArt.h"
 
 namespace vk
 {
@@ -19,12 +20,6 @@ void ArtButton::setWords (int cell, int cells)
     wordsCell = cell;
     wordsCells = cells;
     repaint();
-}
-
-int ArtButton::frameFor (int frames, bool on, bool highlighted, bool down) noexcept
-{
-    const auto look = down || on ? 1 : (frames > 2 && highlighted ? 2 : 0);
-    return std::min (frames - 1, look);
 }
 
 juce::Rectangle<float> ArtButton::textArea (juce::Rectangle<float> bounds) noexcept
@@ -48,7 +43,7 @@ void ArtButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     const auto scale = artKit->pixelScale (g);
     const auto on = getToggleState();
     const auto frames = frameCount (artKit->manifests, "button", 2);
-    strip->drawFrame (g, bounds, scale, frameFor (frames, on, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown),
+    strip->drawFrame (g, bounds, scale, buttonFrame (frames, on, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown),
                       frames);
 
     if (wordsCell >= 0 && wordsCells > 0)

@@ -17,10 +17,6 @@ public:
     /** Labels the button with cell of a "words" strip of cells equal cells; a negative cell: none. */
     void setWords (int cell, int cells);
 
-    /** The "button" strip cell for a look, for a strip of frames cells: 1 down or on, 2 for hover when
-        the strip has a third cell, else 0. */
-    [[nodiscard]] static int frameFor (int frames, bool on, bool highlighted, bool down) noexcept;
-
     /** Where glyph text goes: the middle 80 % of the width and 40 % of the height. */
     [[nodiscard]] static juce::Rectangle<float> textArea (juce::Rectangle<float> bounds) noexcept;
 

@@ -3,6 +3,7 @@
 #include "kit/GlyphText.h"
 #include "kit/Manifest.h"
 #include "kit/Palette.h"
+#include "kit/WidgetArt.h"
 
 namespace vk
 {
@@ -144,13 +145,9 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         if (const auto* set = usable (artKit->button))
         {
             const auto count = frameCount (artKit->manifests, "button", 2);
-            auto state = shouldDrawButtonAsDown || on ? 1 : 0;
+            const auto frame = buttonFrame (count, on, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 
-            // Only a strip with a third frame has a hover look.
-            if (count > 2 && shouldDrawButtonAsHighlighted && state == 0)
-                state = 2;
-
-            if (set->drawFrame (g, area, artKit->pixelScale (g), std::min (state, count - 1), count))
+            if (set->drawFrame (g, area, artKit->pixelScale (g), frame, count))
                 return;
         }
     }

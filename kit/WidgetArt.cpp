@@ -9,6 +9,12 @@ float artScale (juce::Graphics& g, const ArtKit* kit)
     return kit != nullptr ? kit->pixelScale (g) : 1.0f;
 }
 
+int buttonFrame (int frames, bool on, bool highlighted, bool down) noexcept
+{
+    const auto look = down || on ? 1 : (frames > 2 && highlighted ? 2 : 0);
+    return std::min (frames - 1, look);
+}
+
 void drawWindowBackground (juce::Graphics& g, const ArtKit* kit, juce::Rectangle<float> bounds,
                            float scale, float cornerSize)
 {

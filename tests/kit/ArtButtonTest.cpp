@@ -3,6 +3,7 @@
 #include "kit/ArtButton.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
+#include "kit/WidgetArt.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST (ArtButton, StripFrames)
     {
         SCOPED_TRACE (testing::Message() << c.frames << " frames, on " << c.on << " highlighted " << c.highlighted
                                          << " down " << c.down);
-        EXPECT_EQ (vk::ArtButton::frameFor (c.frames, c.on, c.highlighted, c.down), c.frame);
+        EXPECT_EQ (vk::buttonFrame (c.frames, c.on, c.highlighted, c.down), c.frame);
 
         vktest::StoreArt s;
         vk::ArtButton button ("88");

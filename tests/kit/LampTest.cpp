@@ -49,16 +49,7 @@ TEST (Lamp, DescriptionsAndRepaints)
 TEST (Lamp, IsStaticTextToAccessibilityClients)
 {
     vk::Lamp lamp ("Power");
-
-    lamp.setState (2, "Ready");
-    const auto handler = lamp.createAccessibilityHandler();
-    ASSERT_NE (handler, nullptr);
-    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::staticText);
-    EXPECT_EQ (handler->getTitle(), "Power");
-    EXPECT_EQ (handler->getDescription(), "Power: Ready");
-    EXPECT_EQ (handler->getValueInterface(), nullptr);
-    EXPECT_EQ (handler->getTextInterface(), nullptr);
-    EXPECT_FALSE (handler->getActions().contains (juce::AccessibilityActionType::press));
+    vktest::expectStaticText (lamp, [&] { lamp.setState (2, "Ready"); }, "Power", "Power: Ready");
 }
 
 TEST (Lamp, StripFrames)

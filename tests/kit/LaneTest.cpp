@@ -97,14 +97,7 @@ TEST (Lane, Markers)
 TEST (Lane, IsStaticTextToAccessibilityClients)
 {
     vk::Lane lane ("Level");
-
-    lane.setValue (0.3f, "-12 dB");
-    const auto handler = lane.createAccessibilityHandler();
-    ASSERT_NE (handler, nullptr);
-    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::staticText);
-    EXPECT_EQ (handler->getTitle(), "Level");
-    EXPECT_EQ (handler->getDescription(), "Level: -12 dB");
-    EXPECT_EQ (handler->getValueInterface(), nullptr);
+    vktest::expectStaticText (lane, [&] { lane.setValue (0.3f, "-12 dB"); }, "Level", "Level: -12 dB");
 }
 
 TEST (Lane, BarAndMarkerGeometry)

@@ -65,14 +65,7 @@ TEST (ValueWindow, DescriptionsAndRepaints)
 TEST (ValueWindow, IsStaticTextToAccessibilityClients)
 {
     vk::ValueWindow window ("Gain");
-
-    window.setText ("-3", "minus three");
-    const auto handler = window.createAccessibilityHandler();
-    ASSERT_NE (handler, nullptr);
-    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::staticText);
-    EXPECT_EQ (handler->getTitle(), "Gain");
-    EXPECT_EQ (handler->getDescription(), "Gain: minus three");
-    EXPECT_EQ (handler->getValueInterface(), nullptr);
+    vktest::expectStaticText (window, [&] { window.setText ("-3", "minus three"); }, "Gain", "Gain: minus three");
 }
 
 TEST (ValueWindow, DrawnBoxAndText)

@@ -1,5 +1,7 @@
 #include "WidgetRig.h"
 
+#include <gtest/gtest.h>
+
 namespace vktest
 {
 namespace
@@ -74,6 +76,23 @@ DesktopHost::~DesktopHost()
 {
     removeFromDesktop();
     removeAllChildren();
+}
+
+void expectStaticText (juce::Component& component, const std::function<void()>& change,
+                       const juce::String& title, const juce::String& description)
+{
+    component.setSize (60, 20);
+    DesktopHost host (component);
+    change();
+
+    auto* handler = component.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::staticText);
+    EXPECT_EQ (handler->getTitle(), title);
+    EXPECT_EQ (handler->getDescription(), description);
+    EXPECT_EQ (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getTextInterface(), nullptr);
+    EXPECT_FALSE (handler->getActions().contains (juce::AccessibilityActionType::press));
 }
 
 std::pair<bool, bool> interceptsClicks (const juce::Component& component)

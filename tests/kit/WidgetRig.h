@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace vktest
@@ -66,6 +67,12 @@ public:
     explicit DesktopHost (juce::Component& content);
     ~DesktopHost() override;
 };
+
+/** Puts a display widget in a window, runs change there (so its announcement reaches a live handler)
+    and checks what the framework's handler tells a client: static text with these texts, no value,
+    no text interface and no actions. */
+void expectStaticText (juce::Component& component, const std::function<void()>& change,
+                       const juce::String& title, const juce::String& description);
 
 /** Whether a component takes clicks on itself and on its children. */
 std::pair<bool, bool> interceptsClicks (const juce::Component& component);
