@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XErrors.h"
+#include "support/OnDesktop.h"
 #include "kit/TestArt.h"
 
 #include "processor/KelvaroProcessor.h"
@@ -157,28 +157,7 @@ private:
     bool moved = false;
 };
 
-/** A component put in a window, so that it has an accessibility handler. */
-class OnDesktop
-{
-public:
-    explicit OnDesktop (juce::Component& c) : control (c)
-    {
-        forgiveXErrors();
-        window.setBounds (0, 0, 200, 200);
-        window.addAndMakeVisible (control);
-        window.addToDesktop (0);
-    }
-
-    ~OnDesktop()
-    {
-        window.removeFromDesktop();
-        window.removeChildComponent (&control);
-    }
-
-private:
-    juce::Component& control;
-    juce::Component window;
-};
+using testsupport::OnDesktop;
 
 /** The texts a screen reader gets for a control. */
 inline void expectAccessibleTexts (juce::Component& c, const juce::String& title, const juce::String& description,

@@ -45,7 +45,7 @@ TEST (ArtButton, TextsAndDefaults)
     EXPECT_EQ (button.artKit, nullptr);
 
     button.setSize (40, 20);
-    vktest::DesktopHost host (button);
+    vktest::OnDesktop host (button);
     auto* handler = button.getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
     EXPECT_EQ (handler->getTitle(), "Mid");

@@ -80,7 +80,7 @@ TEST_F (ModeGroup, ButtonsTextsAndEdges)
 TEST_F (ModeGroup, AccessibilityTexts)
 {
     group.setSize (90, 20);
-    vktest::DesktopHost host (group);
+    vktest::OnDesktop host (group);
 
     auto* handler = group.getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);

@@ -61,28 +61,11 @@ RepaintCounter& RepaintCounter::install (juce::Component& component)
     return *counter;
 }
 
-void forgiveXErrors();
-
-DesktopHost::DesktopHost (juce::Component& content)
-{
-    forgiveXErrors();
-    setSize (std::max (content.getWidth(), 1), std::max (content.getHeight(), 1));
-    content.setTopLeftPosition (0, 0);
-    addAndMakeVisible (content);
-    addToDesktop (0);
-}
-
-DesktopHost::~DesktopHost()
-{
-    removeFromDesktop();
-    removeAllChildren();
-}
-
 void expectStaticText (juce::Component& component, const std::function<void()>& change,
                        const juce::String& title, const juce::String& description)
 {
     component.setSize (60, 20);
-    DesktopHost host (component);
+    OnDesktop host (component);
     change();
 
     auto* handler = component.getAccessibilityHandler();

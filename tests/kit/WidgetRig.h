@@ -2,6 +2,8 @@
 
 #include "TestArt.h"
 
+#include "support/OnDesktop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,13 +62,7 @@ public:
     void releaseResources() override {}
 };
 
-/** A desktop window holding one component, so the framework gives it accessibility handlers. */
-class DesktopHost : public juce::Component
-{
-public:
-    explicit DesktopHost (juce::Component& content);
-    ~DesktopHost() override;
-};
+using testsupport::OnDesktop;
 
 /** Puts a display widget in a window, runs change there (so its announcement reaches a live handler)
     and checks what the framework's handler tells a client: static text with these texts, no value,

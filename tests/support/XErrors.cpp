@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-namespace kelvarotest
+namespace testsupport
 {
 namespace
 {
@@ -16,4 +16,4 @@ void forgiveXErrors()
 {
     XSetErrorHandler (ignoreXError);
 }
-} // namespace kelvarotest
+} // namespace testsupport
