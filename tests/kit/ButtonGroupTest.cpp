@@ -126,7 +126,7 @@ TEST_F (ModeGroup, Layout)
 
 TEST_F (ModeGroup, FollowsTheHostWithoutAnsweringIt)
 {
-    vktest::GestureLog log (rig.parameter ("mode"));
+    vktest::ParameterLog log (rig.parameter ("mode"));
 
     struct Step
     {
@@ -140,12 +140,12 @@ TEST_F (ModeGroup, FollowsTheHostWithoutAnsweringIt)
     {
         SCOPED_TRACE (step.value);
         log.clear();
-        rig.hostSets ("mode", step.value);
+        vktest::hostSets (rig.parameter ("mode"), step.value);
 
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (group.getButton (i)->getToggleState(), i == step.on) << "button " << i;
 
-        EXPECT_EQ (log.events(), "v") << "only the host's own change";
+        EXPECT_EQ (log.shape(), "V") << "only the host's own change";
     }
 
     // Values the attachment hands over that match no button leave every button off.
@@ -164,11 +164,11 @@ TEST_F (ModeGroup, FollowsTheHostWithoutAnsweringIt)
 
 TEST_F (ModeGroup, AClickIsOneCompleteGesture)
 {
-    rig.hostSets ("mode", 2.0f);
-    vktest::GestureLog log (rig.parameter ("mode"));
+    vktest::hostSets (rig.parameter ("mode"), 2.0f);
+    vktest::ParameterLog log (rig.parameter ("mode"));
 
     vktest::click (*group.getButton (0));
-    EXPECT_EQ (log.events(), "(v)");
+    EXPECT_EQ (log.shape(), "BVE");
     EXPECT_FLOAT_EQ (rig.valueOf ("mode"), 0.0f);
     EXPECT_TRUE (group.getButton (0)->getToggleState());
     EXPECT_FALSE (group.getButton (2)->getToggleState());
@@ -176,18 +176,18 @@ TEST_F (ModeGroup, AClickIsOneCompleteGesture)
     // The button already on stays on and sends nothing.
     log.clear();
     vktest::click (*group.getButton (0));
-    EXPECT_EQ (log.events(), "");
+    EXPECT_EQ (log.shape(), "");
     EXPECT_TRUE (group.getButton (0)->getToggleState());
 
     log.clear();
     vktest::click (*group.getButton (1));
-    EXPECT_EQ (log.events(), "(v)");
+    EXPECT_EQ (log.shape(), "BVE");
     EXPECT_FLOAT_EQ (rig.valueOf ("mode"), 1.0f);
 
     // A handler run for a button that is off changes nothing.
     log.clear();
     group.choiceClicked (2);
-    EXPECT_EQ (log.events(), "");
+    EXPECT_EQ (log.shape(), "");
 }
 
 TEST (ButtonGroup, ArtAndHelpReachEveryButton)
@@ -227,7 +227,7 @@ TEST (ButtonGroup, WithoutAChoiceItStaysEmpty)
         EXPECT_EQ (group.getNumChildComponents(), 0);
 
         // The continuous parameter keeps its attachment: a host change reaches the empty group harmlessly.
-        rig.hostSets ("gain", 1.0f);
+        vktest::hostSets (rig.parameter ("gain"), 1.0f);
     }
 }
 
@@ -238,7 +238,7 @@ TEST (ButtonGroup, GoesBeforeItsParameterWithoutCallbacks)
         vk::ButtonGroup group (rig.state, "mode", "Mode");
     }
     // The attachment has let go of the parameter: the host's change reaches nothing that is gone.
-    rig.hostSets ("mode", 0.0f);
+    vktest::hostSets (rig.parameter ("mode"), 0.0f);
     EXPECT_FLOAT_EQ (rig.valueOf ("mode"), 0.0f);
 }
 } // namespace

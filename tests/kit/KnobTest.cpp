@@ -194,38 +194,38 @@ TEST_F (KnobFixture, HoverReadout)
 {
     KnobArt art;
     knob.setSize (100, 118);
-    const auto over = vktest::mouseEventFor (knob.slider, { 50.0f, 50.0f }, {});
+    vktest::Mouse mouse (knob);
 
     // Without art the value stays in the text box and the readout never shows.
-    knob.mouseEnter (over);
+    mouse.enter (50.0f, 60.0f);
     EXPECT_FALSE (knob.readout.isVisible());
 
     knob.setArt (&art.kit, "dial");
-    rig.hostSets ("gain", 1.5f);
-    knob.mouseEnter (over);
+    vktest::hostSets (rig.parameter ("gain"), 1.5f);
+    mouse.enter (50.0f, 60.0f);
     EXPECT_TRUE (knob.readout.isVisible());
     EXPECT_EQ (knob.readout.getText(), "+1.50 dB");
     EXPECT_EQ (knob.readout.getDescription(), "Gain: +1.50 dB");
 
     // No real pointer is over the knob, so leaving hides the readout.
-    knob.mouseExit (over);
+    mouse.exit (50.0f, 60.0f);
     EXPECT_FALSE (knob.readout.isVisible());
 
     // The host moves the parameter while the readout is hidden: the next hover is current at once.
-    rig.hostSets ("gain", -2.25f);
+    vktest::hostSets (rig.parameter ("gain"), -2.25f);
     EXPECT_FALSE (knob.readout.isVisible());
     EXPECT_EQ (knob.readout.getText(), "-2.25 dB");
     EXPECT_EQ (knob.readout.getDescription(), "Gain: -2.25 dB");
 
     // Forbidden: neither text box nor readout; allowed again, it comes back with the art.
     knob.setReadoutEnabled (false);
-    knob.mouseEnter (over);
+    mouse.enter (50.0f, 60.0f);
     EXPECT_FALSE (knob.readout.isVisible());
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_FALSE (knob.isReadoutActive());
 
     knob.setReadoutEnabled (true);
-    knob.mouseEnter (over);
+    mouse.enter (50.0f, 60.0f);
     EXPECT_TRUE (knob.readout.isVisible());
 
     knob.setArt (nullptr, "dial");
@@ -237,20 +237,20 @@ TEST_F (KnobFixture, HoverReadout)
 TEST_F (KnobFixture, ADragIsOneGesture)
 {
     knob.setSize (100, 118);
-    vktest::GestureLog log (rig.parameter ("gain"));
+    vktest::ParameterLog log (rig.parameter ("gain"));
 
-    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    knob.slider.mouseDown (vktest::mouseEventFor (knob.slider, { 50.0f, 50.0f }, mods));
+    vktest::Mouse mouse (knob.slider);
+    mouse.press (50.0f, 50.0f);
     for (const auto y : { 45.0f, 40.0f, 30.0f })
-        knob.slider.mouseDrag (vktest::mouseEventFor (knob.slider, { 50.0f, y }, mods));
-    knob.slider.mouseUp (vktest::mouseEventFor (knob.slider, { 50.0f, 30.0f }, {}));
+        mouse.drag (50.0f, y);
+    mouse.release (50.0f, 30.0f);
 
-    const auto& events = log.events();
+    // Begin, the values as it turns, end.
+    const auto events = log.shape();
     ASSERT_GE (events.size(), 3u);
-    EXPECT_EQ (events.front(), '(');
-    EXPECT_EQ (events.back(), ')');
-    EXPECT_EQ (std::count (events.begin(), events.end(), '('), 1);
-    EXPECT_EQ (std::count (events.begin(), events.end(), ')'), 1);
+    EXPECT_EQ (events.front(), 'B');
+    EXPECT_EQ (events.back(), 'E');
+    EXPECT_EQ (events.find_first_not_of ('V', 1), events.size() - 1);
     EXPECT_GT (rig.valueOf ("gain"), 0.0f);
 }
 

@@ -10,8 +10,8 @@ namespace
 {
 using vktest::nearestCell;
 
-const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+constexpr int left = vktest::Mouse::left;
+constexpr int right = vktest::Mouse::right;
 
 void addItems (juce::ComboBox& box, int n)
 {
@@ -46,7 +46,7 @@ TEST (Selector, StepsOnClickInStepMode)
     struct Case
     {
         int mode, items, selectedBefore;
-        juce::ModifierKeys mods;
+        int mods;
         int selectedAfter, changes;
         bool menu;
     };
@@ -65,7 +65,7 @@ TEST (Selector, StepsOnClickInStepMode)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", " << c.items << " items, from " << c.selectedBefore
-                                         << (c.mods.isRightButtonDown() ? ", right click" : ""));
+                                         << (c.mods == right ? ", right click" : ""));
         vk::Selector selector ("Mode", c.mode);
         selector.setSize (60, 20);
         addItems (selector, c.items);
@@ -73,7 +73,7 @@ TEST (Selector, StepsOnClickInStepMode)
 
         int changes = 0;
         selector.onChange = [&changes] { ++changes; };
-        selector.mouseDown (vktest::mouseEventFor (selector, { 30.0f, 10.0f }, c.mods));
+        vktest::Mouse (selector).press (30.0f, 10.0f, c.mods);
 
         // The change callback has run by the time the click returns.
         EXPECT_EQ (changes, c.changes);

@@ -30,26 +30,10 @@ juce::RangedAudioParameter& ParameterRig::parameter (const juce::String& id) con
     return *p;
 }
 
-void ParameterRig::hostSets (const juce::String& id, float value) const
-{
-    auto& p = parameter (id);
-    p.setValueNotifyingHost (p.convertTo0to1 (value));
-}
-
 float ParameterRig::valueOf (const juce::String& id) const
 {
     auto& p = parameter (id);
     return p.convertFrom0to1 (p.getValue());
-}
-
-GestureLog::GestureLog (juce::AudioProcessorParameter& parameterToWatch) : parameter (parameterToWatch)
-{
-    parameter.addListener (this);
-}
-
-GestureLog::~GestureLog()
-{
-    parameter.removeListener (this);
 }
 
 RepaintCounter& RepaintCounter::install (juce::Component& component)
@@ -83,15 +67,6 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component)
     bool self = false, children = false;
     component.getInterceptsMouseClicks (self, children);
     return { self, children };
-}
-
-juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
 }
 
 void click (juce::Button& button)

@@ -2,6 +2,7 @@
 
 #include "TestArt.h"
 
+#include "support/ControlInput.h"
 #include "support/OnDesktop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,31 +20,11 @@ struct ParameterRig
     ParameterRig();
 
     [[nodiscard]] juce::RangedAudioParameter& parameter (const juce::String& id) const;
-    /** Sets a parameter's own (unnormalised) value as a host would, outside any gesture. */
-    void hostSets (const juce::String& id, float value) const;
+    /** A parameter's value in its own range. */
     [[nodiscard]] float valueOf (const juce::String& id) const;
 
     NullProcessor processor;
     juce::AudioProcessorValueTreeState state;
-};
-
-/** Records what a parameter tells its listeners: begin and end of gestures and value changes, in order
-    as a string of letters ('(' begin, ')' end, 'v' value). */
-class GestureLog : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureLog (juce::AudioProcessorParameter& parameterToWatch);
-    ~GestureLog() override;
-
-    [[nodiscard]] const std::string& events() const noexcept { return log; }
-    void clear() { log.clear(); }
-
-private:
-    void parameterValueChanged (int, float) override { log += 'v'; }
-    void parameterGestureChanged (int, bool starting) override { log += starting ? '(' : ')'; }
-
-    juce::AudioProcessorParameter& parameter;
-    std::string log;
 };
 
 /** Counts how often a component asks to be repainted, without a window: installed as its cached
@@ -62,7 +43,10 @@ public:
     void releaseResources() override {}
 };
 
+using testsupport::hostSets;
+using testsupport::Mouse;
 using testsupport::OnDesktop;
+using testsupport::ParameterLog;
 
 /** Puts a display widget in a window, runs change there (so its announcement reaches a live handler)
     and checks what the framework's handler tells a client: static text with these texts, no value,
@@ -72,10 +56,6 @@ void expectStaticText (juce::Component& component, const std::function<void()>& 
 
 /** Whether a component takes clicks on itself and on its children. */
 std::pair<bool, bool> interceptsClicks (const juce::Component& component);
-
-/** A mouse event at a point of a component, with the given buttons or modifiers. */
-juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position,
-                                juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 
 /** Clicks a button as the framework does after a press and release on it, and waits for the click. */
 void click (juce::Button& button);

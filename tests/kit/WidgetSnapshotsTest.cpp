@@ -232,7 +232,7 @@ struct Board : juce::Component
 
         setSize (520, 240);
         // Show the knob's readout as a hover shows it.
-        knob.mouseEnter (vktest::mouseEventFor (knob, { 50.0f, 60.0f }, {}));
+        vktest::Mouse (knob).enter (50.0f, 60.0f);
     }
 
     ~Board() override { setLookAndFeel (nullptr); }
@@ -269,7 +269,7 @@ struct Board : juce::Component
 TEST (WidgetSnapshots, EveryWidgetWithAndWithoutArt)
 {
     vktest::ParameterRig rig;
-    rig.hostSets ("gain", 1.5f);
+    vktest::hostSets (rig.parameter ("gain"), 1.5f);
     DemoArt art;
 
     Board plain (rig.state, nullptr);
