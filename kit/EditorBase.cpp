@@ -31,11 +31,6 @@ namespace
         return juce::roundToInt (x);
     }
 
-    bool hasImages (const ImageSet* set) noexcept
-    {
-        return set != nullptr && set->maxScale > 0;
-    }
-
     // A non-empty area and a valid image, or nothing is drawn.
     void drawStretched (juce::Graphics& g, const ImageSet& set, juce::Rectangle<float> area, float pixelScale)
     {
@@ -202,12 +197,12 @@ void EditorBase::applyDesignSize()
 
 bool EditorBase::hasPanelArt() const noexcept
 {
-    return hasImages (artKit.panel);
+    return usable (artKit.panel) != nullptr;
 }
 
 bool EditorBase::hasArt (const juce::String& name) const
 {
-    return hasImages (artKit.find (name));
+    return usable (artKit.find (name)) != nullptr;
 }
 
 juce::Rectangle<int> EditorBase::faceBounds() const
@@ -313,7 +308,7 @@ void EditorBase::paint (juce::Graphics& g)
 
         drawStretched (g, *artKit.panel, f.toFloat(), ps);
 
-        if (hasImages (artKit.lettering))
+        if (usable (artKit.lettering) != nullptr)
             drawStretched (g, *artKit.lettering, f.toFloat(), ps);
 
         return;
@@ -346,7 +341,7 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 {
     const auto* backdrop = artKit.find ("backdrop");
 
-    if (! hasImages (backdrop))
+    if (usable (backdrop) == nullptr)
         return;
 
     const auto& image = backdrop->best (artKit.pixelScale (g));
