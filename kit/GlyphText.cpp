@@ -31,7 +31,7 @@ float drawGlyphText (juce::Graphics& g, const ArtKit& kit, const juce::String& t
                      juce::Rectangle<float> area, juce::Justification justification,
                      float pixelScale, juce::Colour colour)
 {
-    if (kit.glyphs == nullptr || kit.glyphs->maxScale <= 0 || text.isEmpty())
+    if (usable (kit.glyphs) == nullptr || text.isEmpty())
         return drawPlain (g, text, area, justification, colour);
 
     const auto order = glyphOrder (kit.manifests, "0123456789.-+ ");
