@@ -263,19 +263,44 @@ TEST (Knob, WithoutItsParameterItIsAPlainSlider)
     EXPECT_EQ (knob.label.getText(), "Trim");
 }
 
-TEST_F (KnobFixture, DrawnThroughTheKitsLookAndFeel)
+TEST_F (KnobFixture, DrawnTurnedThroughTheShippedRange)
 {
-    KnobArt art;
+    // A picture whose top half is red: the red half points where the knob points.
+    auto picture = vktest::solidImage (16, 16, juce::Colours::blue);
+    picture.clear ({ 0, 0, 16, 8 }, juce::Colours::red);
+    vktest::StoreArt art;
+    art.art.addPng ("dial1x_png", picture).add ("common_json", commonManifest());
+    art.build();
+
     vk::LookAndFeel lf;
     lf.artKit = &art.kit;
     knob.setLookAndFeel (&lf);
     knob.setSize (100, 118);
     knob.setArt (&art.kit, "dial");
 
-    // The picture fills the slider less the look-and-feel's 6-pixel margin, turned about its centre.
-    const auto image = vktest::paintOverBlack (knob);
-    EXPECT_EQ (image.getPixelAt (50, 68), juce::Colours::orange);
-    EXPECT_EQ (image.getPixelAt (2, 68), juce::Colours::black);
+    struct Case
+    {
+        float gain, degrees; // clockwise from straight up
+    };
+
+    // 210 to 510 degrees over -3..+3 dB: the bottom left at the least, up in the middle, the bottom right at the most.
+    const Case cases[] = { { -3.0f, 210.0f }, { 0.0f, 360.0f }, { 1.5f, 435.0f }, { 3.0f, 510.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gain);
+        vktest::hostSets (rig.parameter ("gain"), c.gain);
+        const auto image = vktest::paintOverBlack (knob);
+
+        // The picture fills the slider (0, 18, 100, 100) less the look-and-feel's 6-pixel margin.
+        const auto a = juce::degreesToRadians (c.degrees);
+        const auto at = [&] (float r) {
+            return image.getPixelAt (juce::roundToInt (50.0f + r * std::sin (a)), juce::roundToInt (68.0f - r * std::cos (a)));
+        };
+        EXPECT_LE (vktest::colourDistance (at (25.0f), juce::Colours::red), 8);
+        EXPECT_LE (vktest::colourDistance (at (-25.0f), juce::Colours::blue), 8);
+    }
+
     knob.setLookAndFeel (nullptr);
 }
 } // namespace

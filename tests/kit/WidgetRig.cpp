@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace vktest
 {
 namespace
@@ -26,7 +28,10 @@ ParameterRig::ParameterRig() : state (processor, nullptr, "STATE", rigLayout()) 
 juce::RangedAudioParameter& ParameterRig::parameter (const juce::String& id) const
 {
     auto* p = state.getParameter (id);
-    jassert (p != nullptr);
+
+    if (p == nullptr)
+        throw std::runtime_error ("no parameter " + id.toStdString());
+
     return *p;
 }
 

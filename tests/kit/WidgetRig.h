@@ -59,5 +59,4 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component);
 
 /** Clicks a button as the framework does after a press and release on it, and waits for the click. */
 void click (juce::Button& button);
-
 } // namespace vktest
