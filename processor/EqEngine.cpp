@@ -3,19 +3,21 @@
 #include "processor/DualCascade.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace
 {
 constexpr double zeroGains[numBands] {};
 
-// Output of one sample: a settled wet or dry run skips the per-sample fade arithmetic.
-enum class Fade
-{
-    wet,
-    dry,
-    moving
-};
+// Below this length a run goes one sample at a time: filling and draining the pipeline would
+// cost more than it saves.
+constexpr int shortestPipelinedRun = 8;
+
+// A settled wet or dry run skips the per-sample fade arithmetic.
+using Fade = PipelineFade;
 
 Fade fadeFor (double dryMix, double target) noexcept
 {
@@ -104,6 +106,48 @@ void EqEngine::setEngineTargets (const double gains[numBands], int mode) noexcep
     side.setTargets (sideGets ? gains : zeroGains);
 }
 
+bool EqEngine::useVariant (SimdVariant variant) noexcept
+{
+    if (! simdVariantSupported (variant))
+        return false;
+    pipeline = pipelineFor (variant);
+    return true;
+}
+
+namespace
+{
+bool allFinite (const float* x, int numSamples) noexcept
+{
+    // An exponent of all ones carries into the sign bit; the loop vectorises on plain SSE2.
+    std::uint32_t carried = 0;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + n, sizeof bits);
+        carried |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carried & 0x80000000u) == 0;
+}
+
+// True when the cascade's coming sub-block steps would change nothing: no ramp, and either a
+// gain that keeps it active or no work at all (an inactive cascade's state is all zero). Its
+// state must stay finite too, or a step would clear it.
+bool holdsSteady (const EqCascade& c) noexcept
+{
+    if (c.rampStepsLeft > 0)
+        return false;
+    if (! c.active)
+        return true;
+    bool gain = false;
+    for (const double g : c.gainDb)
+        gain = gain || g != 0.0;
+    for (const auto& st : c.state)
+        if (! std::isfinite (st.s1) || ! std::isfinite (st.s2))
+            return false;
+    return gain;
+}
+} // namespace
+
 void EqEngine::process (float* left, float* right, int numSamples) noexcept
 {
     if (! mid.active && ! side.active && dryMix == dryMixTarget)
@@ -113,7 +157,8 @@ void EqEngine::process (float* left, float* right, int numSamples) noexcept
     }
 
     // Within a sub-block nothing but the fade changes, so each run up to the next sub-block start
-    // is processed with one fixed choice of cascades.
+    // is processed with one fixed choice of cascades. When the coming sub-block starts would
+    // change nothing (settled gains, finite input), the rest of the block is one run.
     for (int done = 0; done < numSamples;)
     {
         if (subBlockPhase == 0)
@@ -122,19 +167,51 @@ void EqEngine::process (float* left, float* right, int numSamples) noexcept
             side.advance (&mid);
         }
 
-        const int run = std::min (EqCascade::subBlockLength - subBlockPhase, numSamples - done);
+        const int rest = numSamples - done;
+        int run = std::min (EqCascade::subBlockLength - subBlockPhase, rest);
+        if (run < rest && holdsSteady (mid) && holdsSteady (side) && allFinite (left + done, rest)
+            && (right == nullptr || allFinite (right + done, rest)))
+            run = rest;
+
         if (right != nullptr)
             processStereoRun (left + done, right + done, run);
         else
             processMonoRun (left + done, run);
 
         done += run;
-        subBlockPhase = (subBlockPhase + run) % EqCascade::subBlockLength;
+        subBlockPhase = (int) ((subBlockPhase + (std::int64_t) run) % EqCascade::subBlockLength);
     }
+}
+
+bool EqEngine::runPipelined (PipelineFeed feed, EqCascade& first, float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples < shortestPipelinedRun)
+        return false;
+    PipelineJob job;
+    job.first = &first;
+    job.second = &side;
+    job.left = left;
+    job.right = right;
+    job.numSamples = numSamples;
+    job.feed = feed;
+    job.fade = fadeFor (dryMix, dryMixTarget);
+    job.dryMix = dryMix;
+    job.dryMixTarget = dryMixTarget;
+    job.dryMixStep = dryMixStep;
+    pipeline (job);
+    dryMix = job.dryMix;
+    return true;
 }
 
 void EqEngine::processStereoRun (float* left, float* right, int numSamples) noexcept
 {
+    if (mid.active && side.active && runPipelined (PipelineFeed::both, mid, left, right, numSamples))
+        return;
+    if (mid.active && ! side.active && runPipelined (PipelineFeed::midOnly, mid, left, right, numSamples))
+        return;
+    if (side.active && ! mid.active && runPipelined (PipelineFeed::sideOnly, side, left, right, numSamples))
+        return;
+
     if (mid.active && side.active)
     {
         DualCascade dual (mid, side);
@@ -159,6 +236,9 @@ void EqEngine::processStereoRun (float* left, float* right, int numSamples) noex
 
 void EqEngine::processMonoRun (float* left, int numSamples) noexcept
 {
+    if (mid.active && runPipelined (PipelineFeed::mono, mid, left, nullptr, numSamples))
+        return;
+
     const bool filter = mid.active;
     for (int n = 0; n < numSamples; ++n)
     {

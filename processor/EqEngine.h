@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/CascadePipeline.h"
 #include "processor/EqCascade.h"
 
 #include <cstdint>
@@ -21,6 +22,10 @@ public:
     // Equalises in place; right is null on the mono path.
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Runs on the given instruction set instead of the best one found at load; false, and no
+    // change, when the processor lacks it. For tests and benchmarks.
+    bool useVariant (SimdVariant variant) noexcept;
+
     bool stereo = true;
     EqCascade mid;
     EqCascade side;
@@ -30,6 +35,9 @@ public:
     std::int32_t subBlockPhase = 0;
 
 private:
+    PipelineFunction pipeline = pipelineFor (bestSimdVariant());
+
+    bool runPipelined (PipelineFeed feed, EqCascade& first, float* left, float* right, int numSamples) noexcept;
     void processStereoRun (float* left, float* right, int numSamples) noexcept;
     void processMonoRun (float* left, int numSamples) noexcept;
 };

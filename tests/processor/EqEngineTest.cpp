@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <vector>
@@ -320,51 +321,116 @@ TEST (DualCascade, AvxAndSse2LoopsAgreeBitForBit)
     EXPECT_NE (m1.state[0].s1, mid.state[0].s1);
 }
 
-// The fast paths (SSE2 mid/side, per-run kernels, selective and shared designs) against the plain
-// per-sample algorithm over random sessions of gain moves, mode switches, bypass and block sizes.
+// Equal bytes, except that a NaN matches any NaN: which payload survives when two NaNs meet in
+// one addition is the processor's choice, not the algorithm's.
+bool sameOutput (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (! (std::isnan (a[i]) && std::isnan (b[i])) && std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return false;
+    return true;
+}
+
+const char* variantName (SimdVariant v)
+{
+    switch (v)
+    {
+        case SimdVariant::sse2:   return "SSE2";
+        case SimdVariant::avx:    return "AVX";
+        case SimdVariant::avx512: return "AVX-512";
+    }
+    return "?";
+}
+
+// The fast paths (the pipelined cascades on each instruction set this processor has, the
+// one-sample-at-a-time runs, selective and shared designs, whole settled blocks) against the plain
+// per-sample algorithm over random sessions of gain moves, mode switches, bypass, stray non-finite
+// samples and block sizes, the host sizes 1, 7, 32, 64 and 4096 among them.
 TEST (EqEngine, FastPathsAreBitIdenticalToThePlainAlgorithm)
 {
     FlushDenormals ftz;
-    std::mt19937 rng (1234);
-    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (const bool stereo : { true, false })
-            for (const bool giveRight : { true, false })
-            {
-                if (giveRight && ! stereo)
-                    continue;
-                EqEngine fast;
-                ReferenceEngine ref;
-                double gains[numBands] {};
-                int mode = 0;
-                bool bypass = false;
-                fast.prepare (rate, stereo, gains, mode, bypass);
-                ref.prepare (rate, stereo, gains, mode, bypass);
-
-                std::uniform_int_distribution<int> blockSize (0, 700), event (0, 9), band (0, numBands - 1);
-                std::uniform_real_distribution<double> gain (-3.0, 3.0);
-                for (int block = 0; block < 200; ++block)
+    int variantsRun = 0;
+    for (const auto variant : { SimdVariant::sse2, SimdVariant::avx, SimdVariant::avx512 })
+    {
+        if (! simdVariantSupported (variant))
+        {
+            std::cout << variantName (variant) << " not supported here: not checked\n";
+            continue;
+        }
+        ++variantsRun;
+        std::mt19937 rng (1234);
+        for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+            for (const bool stereo : { true, false })
+                for (const bool giveRight : { true, false })
                 {
-                    switch (event (rng))
-                    {
-                        case 0: gains[band (rng)] = gain (rng); break;
-                        case 1: for (auto& g : gains) g = gain (rng); break;
-                        case 2: mode = (mode + 1) % 3; break;
-                        case 3: bypass = ! bypass; break;
-                        case 4: for (auto& g : gains) g = 0.0; break;
-                        default: break;
-                    }
-                    fast.setEngineTargets (gains, mode);
-                    ref.setEngineTargets (gains, mode);
-                    fast.dryMixTarget = ref.dryMixTarget = bypass ? 1.0 : 0.0;
+                    if (giveRight && ! stereo)
+                        continue;
+                    EqEngine fast;
+                    ASSERT_TRUE (fast.useVariant (variant));
+                    ReferenceEngine ref;
+                    double gains[numBands] {};
+                    int mode = 0;
+                    bool bypass = false;
+                    fast.prepare (rate, stereo, gains, mode, bypass);
+                    ref.prepare (rate, stereo, gains, mode, bypass);
 
-                    const int n = blockSize (rng);
-                    auto l = noise (n, (unsigned) block), r = noise (n, (unsigned) block + 1000u);
-                    auto rl = l, rr = r;
-                    fast.process (l.data(), giveRight ? r.data() : nullptr, n);
-                    ref.process (rl.data(), giveRight ? rr.data() : nullptr, n);
-                    ASSERT_TRUE (bitIdentical (l, rl)) << "rate " << rate << " block " << block;
-                    ASSERT_TRUE (bitIdentical (r, rr)) << "rate " << rate << " block " << block;
-                    ASSERT_EQ (fast.subBlockPhase, ref.subBlockPhase);
+                    const int hostSizes[] { 1, 7, 32, 64, 4096 };
+                    std::uniform_int_distribution<int> blockSize (0, 700), event (0, 11), band (0, numBands - 1), pick (0, 4);
+                    std::uniform_real_distribution<double> gain (-3.0, 3.0);
+                    for (int block = 0; block < 200; ++block)
+                    {
+                        bool strayValue = false;
+                        switch (event (rng))
+                        {
+                            case 0: gains[band (rng)] = gain (rng); break;
+                            case 1: for (auto& g : gains) g = gain (rng); break;
+                            case 2: mode = (mode + 1) % 3; break;
+                            case 3: bypass = ! bypass; break;
+                            case 4: for (auto& g : gains) g = 0.0; break;
+                            case 5: strayValue = true; break;
+                            default: break;
+                        }
+                        fast.setEngineTargets (gains, mode);
+                        ref.setEngineTargets (gains, mode);
+                        fast.dryMixTarget = ref.dryMixTarget = bypass ? 1.0 : 0.0;
+
+                        const int n = block % 3 == 0 ? hostSizes[pick (rng)] : blockSize (rng);
+                        auto l = noise (n, (unsigned) block), r = noise (n, (unsigned) block + 1000u);
+                        if (strayValue && n > 0)
+                            (block % 2 == 0 ? l : r)[(std::size_t) (block * 7919 % n)] = block % 4 < 2 ? std::numeric_limits<float>::quiet_NaN()
+                                                                                                         : -std::numeric_limits<float>::infinity();
+                        auto rl = l, rr = r;
+                        fast.process (l.data(), giveRight ? r.data() : nullptr, n);
+                        ref.process (rl.data(), giveRight ? rr.data() : nullptr, n);
+                        ASSERT_TRUE (sameOutput (l, rl)) << variantName (variant) << " rate " << rate << " block " << block << " size " << n;
+                        ASSERT_TRUE (sameOutput (r, rr)) << variantName (variant) << " rate " << rate << " block " << block << " size " << n;
+                        ASSERT_EQ (fast.subBlockPhase, ref.subBlockPhase);
+                    }
                 }
-            }
+    }
+    EXPECT_GE (variantsRun, 1);
+}
+
+// The engine's choice at load is the widest variant the processor has, and a variant it lacks
+// cannot be forced on it.
+TEST (EqEngine, VariantChosenAtLoadIsTheWidestSupported)
+{
+    const auto best = bestSimdVariant();
+    EXPECT_TRUE (simdVariantSupported (best));
+    EXPECT_TRUE (simdVariantSupported (SimdVariant::sse2));
+    if (best == SimdVariant::sse2)
+    {
+        EXPECT_FALSE (simdVariantSupported (SimdVariant::avx));
+    }
+    if (best != SimdVariant::avx512)
+    {
+        EqEngine e;
+        EXPECT_FALSE (e.useVariant (SimdVariant::avx512));
+    }
+    else
+    {
+        EXPECT_TRUE (simdVariantSupported (SimdVariant::avx));
+    }
 }

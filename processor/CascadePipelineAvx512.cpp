@@ -1,0 +1,65 @@
+#include "processor/CascadePipelineKernel.h"
+
+#include <immintrin.h>
+
+namespace
+{
+// Shuffles use their masked forms with every lane taken: the plain forms in GCC 12's header start
+// from an undefined register and trip -Wuninitialized there.
+constexpr __mmask8 all = 0xff;
+
+struct Avx512
+{
+    using T = __m512d;
+    static constexpr int W = 8;
+
+    static T load (const double* p) noexcept { return _mm512_load_pd (p); }
+    static void store (double* p, T v) noexcept { _mm512_store_pd (p, v); }
+    static T zero() noexcept { return _mm512_setzero_pd(); }
+    static T add (T a, T b) noexcept { return _mm512_add_pd (a, b); }
+    static T sub (T a, T b) noexcept { return _mm512_sub_pd (a, b); }
+    static T mul (T a, T b) noexcept { return _mm512_mul_pd (a, b); }
+
+    static __mmask8 working (T band, double t, double tMinusN) noexcept
+    {
+        return (__mmask8) (_mm512_cmp_pd_mask (band, _mm512_set1_pd (t), _CMP_LE_OQ)
+                           & _mm512_cmp_pd_mask (band, _mm512_set1_pd (tMinusN), _CMP_GT_OQ));
+    }
+    static T select (__mmask8 mask, T a, T b) noexcept { return _mm512_mask_blend_pd (mask, b, a); }
+
+    template <int C>
+    static T spread (__m128d in) noexcept
+    {
+        if constexpr (C == 2)
+        {
+            const T g = _mm512_castpd128_pd512 (in);
+            return _mm512_mask_shuffle_f64x2 (zero(), all, g, g, 0);
+        }
+        else
+            return _mm512_mask_broadcastsd_pd (zero(), all, in);
+    }
+
+    template <int C>
+    static T shift (T prev, T cur) noexcept
+    {
+        const __m512i c = _mm512_castpd_si512 (cur);
+        return _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (c, all, c, _mm512_castpd_si512 (prev), 8 - C));
+    }
+
+    template <int lane>
+    static __m128d group (T v) noexcept
+    {
+        const __m128d pair = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), all, _mm512_castpd_ps (v), lane / 2));
+        if constexpr (lane % 2 == 0)
+            return pair;
+        else
+            return _mm_unpackhi_pd (pair, pair);
+    }
+};
+} // namespace
+
+void runPipelineAvx512 (PipelineJob& job) noexcept
+{
+    runPipelineOn<Avx512> (job);
+    _mm256_zeroupper();
+}

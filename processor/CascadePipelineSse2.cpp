@@ -1,0 +1,58 @@
+#include "processor/CascadePipelineKernel.h"
+
+namespace
+{
+struct Sse2
+{
+    using T = __m128d;
+    static constexpr int W = 2;
+
+    static T load (const double* p) noexcept { return _mm_load_pd (p); }
+    static void store (double* p, T v) noexcept { _mm_store_pd (p, v); }
+    static T zero() noexcept { return _mm_setzero_pd(); }
+    static T add (T a, T b) noexcept { return _mm_add_pd (a, b); }
+    static T sub (T a, T b) noexcept { return _mm_sub_pd (a, b); }
+    static T mul (T a, T b) noexcept { return _mm_mul_pd (a, b); }
+
+    static T working (T band, double t, double tMinusN) noexcept
+    {
+        return _mm_and_pd (_mm_cmple_pd (band, _mm_set1_pd (t)), _mm_cmpgt_pd (band, _mm_set1_pd (tMinusN)));
+    }
+    static T select (T mask, T a, T b) noexcept { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
+
+    // The input group repeated across the register, so its top C lanes hold it.
+    template <int C>
+    static T spread (__m128d in) noexcept
+    {
+        if constexpr (C == 2)
+            return in;
+        else
+            return _mm_unpacklo_pd (in, in);
+    }
+
+    // [top C lanes of prev, cur without its top C lanes]
+    template <int C>
+    static T shift (T prev, T cur) noexcept
+    {
+        if constexpr (C == 2)
+            return prev;
+        else
+            return _mm_shuffle_pd (prev, cur, 1);
+    }
+
+    // Lanes lane.. of v, moved to the bottom.
+    template <int lane>
+    static __m128d group (T v) noexcept
+    {
+        if constexpr (lane == 0)
+            return v;
+        else
+            return _mm_unpackhi_pd (v, v);
+    }
+};
+} // namespace
+
+void runPipelineSse2 (PipelineJob& job) noexcept
+{
+    runPipelineOn<Sse2> (job);
+}
