@@ -1,5 +1,7 @@
-// Engine cost per stereo frame in 512-frame blocks at 48 kHz, "Both" mode, next to a plain
-// scalar reference (two channels of six fixed biquads) so every figure reads as a ratio.
+// Engine cost per frame at 48 kHz next to a plain scalar reference (two channels of six fixed
+// biquads, 512-frame blocks) so every figure reads as a ratio. The main rows are stereo, "Both",
+// 512-frame blocks on the variant chosen at load; further rows vary the stream, the block size
+// and the instruction set.
 
 #include "processor/EqEngine.h"
 
@@ -7,13 +9,14 @@
 
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr int referenceBlock = 512;
 constexpr double rate = 48000.0;
 constexpr double settledGains[numBands] { 2.0, -1.5, 1.0, -2.5, 1.5, 3.0 };
 
@@ -22,7 +25,7 @@ struct Fixture
     std::vector<float> left, right, sourceL, sourceR;
     unsigned savedCsr = _mm_getcsr();
 
-    Fixture()
+    explicit Fixture (int blockSize = referenceBlock)
     {
         _mm_setcsr (savedCsr | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
         std::mt19937 rng (7);
@@ -46,7 +49,7 @@ struct Fixture
     }
 };
 
-void reportPerFrame (benchmark::State& state)
+void reportPerFrame (benchmark::State& state, int blockSize)
 {
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
@@ -66,7 +69,7 @@ void BM_PlainReference (benchmark::State& state)
         f.refill();
         float* channels[2] { f.left.data(), f.right.data() };
         for (int ch = 0; ch < 2; ++ch)
-            for (int n = 0; n < blockSize; ++n)
+            for (int n = 0; n < referenceBlock; ++n)
             {
                 double x = channels[ch][n];
                 for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
@@ -81,7 +84,7 @@ void BM_PlainReference (benchmark::State& state)
         benchmark::DoNotOptimize (f.left.data());
         benchmark::DoNotOptimize (f.right.data());
     }
-    reportPerFrame (state);
+    reportPerFrame (state, referenceBlock);
 }
 
 enum class Scenario
@@ -93,47 +96,108 @@ enum class Scenario
     bypassSettled
 };
 
-void BM_Engine (benchmark::State& state, Scenario scenario)
+enum class Stream
 {
-    Fixture f;
+    both,
+    mid,
+    side,
+    mono
+};
+
+struct Config
+{
+    Scenario scenario = Scenario::activeSettled;
+    Stream stream = Stream::both;
+    int blockSize = referenceBlock;
+    bool forceVariant = false;
+    SimdVariant variant = SimdVariant::sse2;
+};
+
+void BM_Engine (benchmark::State& state, Config config)
+{
+    Fixture f (config.blockSize);
     EqEngine engine;
+    if (config.forceVariant && ! engine.useVariant (config.variant))
+    {
+        state.SkipWithError ("variant not supported here");
+        return;
+    }
     const double flat[numBands] {};
-    const bool bypass = scenario == Scenario::bypassSettled;
-    const double* start = scenario == Scenario::idle ? flat : settledGains;
-    engine.prepare (rate, true, start, 0, bypass);
+    const bool bypass = config.scenario == Scenario::bypassSettled;
+    const bool mono = config.stream == Stream::mono;
+    const int mode = config.stream == Stream::mid ? 1 : config.stream == Stream::side ? 2 : 0;
+    const double* start = config.scenario == Scenario::idle ? flat : settledGains;
+    engine.prepare (rate, ! mono, start, mode, bypass);
 
     std::array<double, numBands> gains {};
     std::copy (start, start + numBands, gains.begin());
     double sign = 1.0;
+    int framesSinceMove = referenceBlock;
 
     for (auto _ : state)
     {
-        // A new target every block keeps the ramps running all the time.
-        if (scenario == Scenario::oneFaderRamping)
-            gains[2] = 2.0 * (sign = -sign);
-        else if (scenario == Scenario::allRamping)
+        // A new target every 512 frames keeps the ramps running all the time.
+        if (framesSinceMove >= referenceBlock)
         {
-            sign = -sign;
-            for (std::size_t i = 0; i < gains.size(); ++i)
-                gains[i] = sign * (0.5 + 0.4 * (double) i);
+            framesSinceMove = 0;
+            if (config.scenario == Scenario::oneFaderRamping)
+                gains[2] = 2.0 * (sign = -sign);
+            else if (config.scenario == Scenario::allRamping)
+            {
+                sign = -sign;
+                for (std::size_t i = 0; i < gains.size(); ++i)
+                    gains[i] = sign * (0.5 + 0.4 * (double) i);
+            }
         }
+        framesSinceMove += config.blockSize;
 
-        engine.setEngineTargets (gains.data(), 0);
+        engine.setEngineTargets (gains.data(), mode);
         engine.dryMixTarget = bypass ? 1.0 : 0.0;
         f.refill();
-        engine.process (f.left.data(), f.right.data(), blockSize);
+        engine.process (f.left.data(), mono ? nullptr : f.right.data(), config.blockSize);
         benchmark::DoNotOptimize (f.left.data());
         benchmark::DoNotOptimize (f.right.data());
     }
-    reportPerFrame (state);
+    reportPerFrame (state, config.blockSize);
+}
+
+void add (const std::string& name, Config config)
+{
+    benchmark::RegisterBenchmark (("BM_Engine/" + name).c_str(), BM_Engine, config);
 }
 } // namespace
 
-BENCHMARK (BM_PlainReference);
-BENCHMARK_CAPTURE (BM_Engine, ActiveSettled, Scenario::activeSettled);
-BENCHMARK_CAPTURE (BM_Engine, OneFaderRamping, Scenario::oneFaderRamping);
-BENCHMARK_CAPTURE (BM_Engine, AllSixRamping, Scenario::allRamping);
-BENCHMARK_CAPTURE (BM_Engine, Idle, Scenario::idle);
-BENCHMARK_CAPTURE (BM_Engine, BypassSettled, Scenario::bypassSettled);
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    benchmark::RegisterBenchmark ("BM_PlainReference", BM_PlainReference);
 
-BENCHMARK_MAIN();
+    const std::pair<const char*, Scenario> scenarios[] { { "ActiveSettled", Scenario::activeSettled },
+                                                         { "OneFaderRamping", Scenario::oneFaderRamping },
+                                                         { "AllSixRamping", Scenario::allRamping },
+                                                         { "Idle", Scenario::idle },
+                                                         { "BypassSettled", Scenario::bypassSettled } };
+    for (const auto& [name, scenario] : scenarios)
+        add (name, { scenario });
+
+    // Mono frames are one channel, the others stereo.
+    for (const auto& [name, stream] : { std::pair { "Mid", Stream::mid }, { "Side", Stream::side }, { "Mono", Stream::mono } })
+    {
+        add (std::string ("ActiveSettled/") + name, { Scenario::activeSettled, stream });
+        add (std::string ("OneFaderRamping/") + name, { Scenario::oneFaderRamping, stream });
+    }
+
+    for (const int size : { 1, 7, 32, 64, 4096 })
+    {
+        add ("ActiveSettled/block:" + std::to_string (size), { Scenario::activeSettled, Stream::both, size });
+        add ("OneFaderRamping/block:" + std::to_string (size), { Scenario::oneFaderRamping, Stream::both, size });
+    }
+
+    for (const auto& [name, variant] : { std::pair { "SSE2", SimdVariant::sse2 }, { "AVX", SimdVariant::avx }, { "AVX-512", SimdVariant::avx512 } })
+        for (const auto& [scenarioName, scenario] : scenarios)
+            if (scenario != Scenario::idle)
+                add (std::string (scenarioName) + "/" + name, { scenario, Stream::both, referenceBlock, true, variant });
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -24,10 +24,12 @@ struct Avx
     static T select (T mask, T a, T b) noexcept { return _mm256_blendv_pd (b, a, mask); }
 
     template <int C>
-    static T spread (__m128d in) noexcept
+    static T spread (const double* p) noexcept
     {
-        const __m128d g = C == 2 ? in : _mm_unpacklo_pd (in, in);
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (g), g, 1);
+        if constexpr (C == 2)
+            return _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (p));
+        else
+            return _mm256_broadcast_sd (p);
     }
 
     template <int C>
@@ -40,14 +42,16 @@ struct Avx
             return _mm256_shuffle_pd (half, cur, 0x5); // [prev 3, cur 0, cur 1, cur 2]
     }
 
-    template <int lane>
-    static __m128d group (T v) noexcept
+    template <int lane, int C>
+    static void storeGroup (double* p, T v) noexcept
     {
         const __m128d pair = lane < 2 ? _mm256_castpd256_pd128 (v) : _mm256_extractf128_pd (v, 1);
-        if constexpr (lane % 2 == 0)
-            return pair;
+        if constexpr (C == 2)
+            _mm_store_pd (p, pair);
+        else if constexpr (lane % 2 == 0)
+            _mm_store_sd (p, pair);
         else
-            return _mm_unpackhi_pd (pair, pair);
+            _mm_storeh_pd (p, pair);
     }
 };
 } // namespace

@@ -27,16 +27,14 @@ struct Avx512
     }
     static T select (__mmask8 mask, T a, T b) noexcept { return _mm512_mask_blend_pd (mask, b, a); }
 
+    // Only the top C lanes matter: for a pair, the four doubles ending with it are repeated.
     template <int C>
-    static T spread (__m128d in) noexcept
+    static T spread (const double* p) noexcept
     {
         if constexpr (C == 2)
-        {
-            const T g = _mm512_castpd128_pd512 (in);
-            return _mm512_mask_shuffle_f64x2 (zero(), all, g, g, 0);
-        }
+            return _mm512_mask_broadcast_f64x4 (zero(), all, _mm256_loadu_pd (p - 2));
         else
-            return _mm512_mask_broadcastsd_pd (zero(), all, in);
+            return _mm512_set1_pd (*p);
     }
 
     template <int C>
@@ -46,14 +44,16 @@ struct Avx512
         return _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (c, all, c, _mm512_castpd_si512 (prev), 8 - C));
     }
 
-    template <int lane>
-    static __m128d group (T v) noexcept
+    template <int lane, int C>
+    static void storeGroup (double* p, T v) noexcept
     {
         const __m128d pair = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), all, _mm512_castpd_ps (v), lane / 2));
-        if constexpr (lane % 2 == 0)
-            return pair;
+        if constexpr (C == 2)
+            _mm_store_pd (p, pair);
+        else if constexpr (lane % 2 == 0)
+            _mm_store_sd (p, pair);
         else
-            return _mm_unpackhi_pd (pair, pair);
+            _mm_storeh_pd (p, pair);
     }
 };
 } // namespace

@@ -10,7 +10,8 @@
 // band's input, and the new sample enters at the bottom.
 
 #include "processor/CascadePipeline.h"
-#include "processor/MidSide.h"
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -52,68 +53,63 @@ template <PipelineFade fade>
     }
 }
 
-// What enters the pipeline for sample n (lane 0, and lane 1 for both cascades), and what is made
-// of the pipeline's result y for sample n. The mid or side value that no cascade filters is
-// formed again from the untouched input, which gives the same bits as keeping it.
+// What enters the pipeline and what is made of its results, a chunk of samples at a time so the
+// coding and the fade stay out of the pipeline's steps. Samples [from, to) are read into or
+// written from dst/src, C doubles per sample (mid, side for both cascades). The mid or side value
+// that no cascade filters is formed again from the untouched input, which gives the same bits as
+// keeping it.
 template <PipelineFeed feed, PipelineFade fade>
 struct Io
 {
+    static constexpr int C = feed == PipelineFeed::both ? 2 : 1;
+
     float* left;
     float* right;
     Fade f;
 
-    [[gnu::always_inline]] __m128d input (int n) const noexcept
+    [[gnu::always_inline]] void read (int from, int to, double* dst) const noexcept
     {
-        if constexpr (feed == PipelineFeed::both)
-            return midside::encode (left[n], right[n]);
-        else if constexpr (feed == PipelineFeed::mono)
-            return _mm_set_sd ((double) left[n]);
-        else
+        for (int n = from; n < to; ++n, dst += C)
         {
             const double L = left[n];
-            const double R = right[n];
-            return _mm_set_sd (feed == PipelineFeed::midOnly ? (L + R) * 0.5 : (L - R) * 0.5);
+            if constexpr (feed == PipelineFeed::mono)
+                dst[0] = L;
+            else
+            {
+                const double R = right[n];
+                if constexpr (feed != PipelineFeed::sideOnly)
+                    dst[0] = (L + R) * 0.5;
+                if constexpr (feed != PipelineFeed::midOnly)
+                    dst[C - 1] = (L - R) * 0.5;
+            }
         }
     }
 
-    [[gnu::always_inline]] void output (int n, __m128d y) noexcept
+    [[gnu::always_inline]] void write (int from, int to, const double* src) noexcept
     {
         if constexpr (fade == PipelineFade::dry)
             return; // the cascades keep running so the state is right when the fade comes back
-        else if constexpr (feed == PipelineFeed::both && fade == PipelineFade::wet)
-            midside::decode (y, left[n], right[n]);
-        else if constexpr (feed == PipelineFeed::mono)
-        {
-            if constexpr (fade == PipelineFade::moving)
-                f.advance();
-            writeChannel<fade> (left + n, (double) left[n], _mm_cvtsd_f64 (y), f);
-        }
-        else
+        for (int n = from; n < to; ++n, src += C)
         {
             const double L = left[n];
-            const double R = right[n];
-            double m, s;
-            if constexpr (feed == PipelineFeed::both)
+            if constexpr (feed == PipelineFeed::mono)
             {
-                m = _mm_cvtsd_f64 (y);
-                s = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
-            }
-            else if constexpr (feed == PipelineFeed::midOnly)
-            {
-                m = _mm_cvtsd_f64 (y);
-                s = (L - R) * 0.5;
+                if constexpr (fade == PipelineFade::moving)
+                    f.advance();
+                writeChannel<fade> (left + n, L, src[0], f);
             }
             else
             {
-                m = (L + R) * 0.5;
-                s = _mm_cvtsd_f64 (y);
+                const double R = right[n];
+                const double m = feed == PipelineFeed::sideOnly ? (L + R) * 0.5 : src[0];
+                const double s = feed == PipelineFeed::midOnly ? (L - R) * 0.5 : src[C - 1];
+                const double wetL = s + m;
+                const double wetR = m - s;
+                if constexpr (fade == PipelineFade::moving)
+                    f.advance();
+                writeChannel<fade> (left + n, L, wetL, f);
+                writeChannel<fade> (right + n, R, wetR, f);
             }
-            const double wetL = s + m;
-            const double wetR = m - s;
-            if constexpr (fade == PipelineFade::moving)
-                f.advance();
-            writeChannel<fade> (left + n, L, wetL, f);
-            writeChannel<fade> (right + n, R, wetR, f);
         }
     }
 };
@@ -128,9 +124,11 @@ struct Pipeline
     static constexpr int outRegister = (lanes - C) / W;
     static constexpr int outLane = (lanes - C) % W;
 
-    T b0[R], b1[R], b2[R], a1[R], a2[R], s1[R], s2[R], band[R], y[R];
+    using Coefficients = double[5][R * W]; // b0, b1, b2, a1, a2 by lane
 
-    [[gnu::always_inline]] void load (EqCascade* const cascades[C]) noexcept
+    T s1[R], s2[R], band[R], y[R];
+
+    [[gnu::always_inline]] void load (EqCascade* const cascades[C], Coefficients& coefficients) noexcept
     {
         alignas (64) double v[8][R * W];
         for (int l = 0; l < R * W; ++l)
@@ -154,13 +152,11 @@ struct Pipeline
                 v[6][l] = st.s2;
                 v[7][l] = (double) k;
             }
+        for (int f = 0; f < 5; ++f)
+            for (int l = 0; l < R * W; ++l)
+                coefficients[f][l] = v[f][l];
         for (int r = 0; r < R; ++r)
         {
-            b0[r] = V::load (v[0] + r * W);
-            b1[r] = V::load (v[1] + r * W);
-            b2[r] = V::load (v[2] + r * W);
-            a1[r] = V::load (v[3] + r * W);
-            a2[r] = V::load (v[4] + r * W);
             s1[r] = V::load (v[5] + r * W);
             s2[r] = V::load (v[6] + r * W);
             band[r] = V::load (v[7] + r * W);
@@ -185,12 +181,17 @@ struct Pipeline
             }
     }
 
-    // One step. Masked steps fill and drain the pipeline: a band whose sample lies outside the
-    // run computes, but keeps its state, and what it passes on reaches only bands in the same
-    // position.
+    // One step; in points at the step's input group, with two readable doubles before it.
+    // Masked steps fill and drain the pipeline: a band whose sample lies outside the run computes
+    // but keeps its state, and what it passes on reaches only bands in the same position.
+    // The coefficients are read from memory at every step (an operand of each multiply, off the
+    // recurrence), which leaves the registers to the state.
     template <bool masked>
-    [[gnu::always_inline]] void step (__m128d in, double t, double tMinusN) noexcept
+    [[gnu::always_inline]] static void stepOn (T (&s1)[R], T (&s2)[R], T (&y)[R], const T (&band)[R], const Coefficients& coefficients,
+                                               const double* in, double t, double tMinusN) noexcept
     {
+        const double(*c)[R * W] = coefficients;
+        asm ("" : "+r"(c)); // hides that the coefficients are the same as last step's
         T x[R];
         x[0] = V::template shift<C> (V::template spread<C> (in), y[0]);
 #pragma GCC unroll 8
@@ -200,9 +201,11 @@ struct Pipeline
 #pragma GCC unroll 8
         for (int r = 0; r < R; ++r)
         {
-            const T out = V::add (V::mul (b0[r], x[r]), s1[r]);
-            const T n1 = V::add (V::sub (V::mul (b1[r], x[r]), V::mul (a1[r], out)), s2[r]);
-            const T n2 = V::sub (V::mul (b2[r], x[r]), V::mul (a2[r], out));
+            const T b0 = V::load (c[0] + r * W), b1 = V::load (c[1] + r * W), b2 = V::load (c[2] + r * W);
+            const T a1 = V::load (c[3] + r * W), a2 = V::load (c[4] + r * W);
+            const T out = V::add (V::mul (b0, x[r]), s1[r]);
+            const T n1 = V::add (V::sub (V::mul (b1, x[r]), V::mul (a1, out)), s2[r]);
+            const T n2 = V::sub (V::mul (b2, x[r]), V::mul (a2, out));
             if constexpr (masked)
             {
                 const auto working = V::working (band[r], t, tMinusN);
@@ -218,33 +221,84 @@ struct Pipeline
         }
     }
 
-    [[gnu::always_inline]] __m128d result() const noexcept { return V::template group<outLane> (y[outRegister]); }
+    [[gnu::always_inline]] void maskedStep (const Coefficients& coefficients, const double* in, double t, double tMinusN, double* out) noexcept
+    {
+        stepOn<true> (s1, s2, y, band, coefficients, in, t, tMinusN);
+        if (out != nullptr)
+            V::template storeGroup<outLane, C> (out, y[outRegister]);
+    }
+
+    // Steps in which every band works. A function of its own with the state in locals, so the
+    // register allocator sees this loop alone: inlined into the run, it kept part of the state
+    // in memory, on the recurrence's path.
+    [[gnu::noinline]] void steadySteps (const Coefficients& coefficients, const double* in, double* out, int count) noexcept
+    {
+        T ls1[R], ls2[R], ly[R];
+        for (int r = 0; r < R; ++r)
+        {
+            ls1[r] = s1[r];
+            ls2[r] = s2[r];
+            ly[r] = y[r];
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            stepOn<false> (ls1, ls2, ly, band, coefficients, in + i * C, 0.0, 0.0);
+            V::template storeGroup<outLane, C> (out + i * C, ly[outRegister]);
+        }
+        for (int r = 0; r < R; ++r)
+        {
+            s1[r] = ls1[r];
+            s2[r] = ls2[r];
+            y[r] = ly[r];
+        }
+    }
 };
 
 template <class V, int C, PipelineFeed feed, PipelineFade fade>
 void runPipeline (PipelineJob& job) noexcept
 {
     Pipeline<V, C> p;
+    alignas (64) typename Pipeline<V, C>::Coefficients coefficients;
     EqCascade* const cascades[2] { job.first, job.second };
-    p.load (cascades);
+    p.load (cascades, coefficients);
 
     Io<feed, fade> io { job.left, job.right, { job.dryMix, job.dryMixTarget, job.dryMixStep } };
     const int n = job.numSamples;
     const double nd = n;
     constexpr int lag = depth - 1;
+    constexpr int chunk = 64;
+    constexpr int lead = 2; // doubles readable before the first input group
+    alignas (64) double in[lead + chunk * C];
+    alignas (64) double out[chunk * C];
+    in[0] = in[1] = 0.0;
 
-    int t = 0;
-    for (; t < lag; ++t)
-        p.template step<true> (t < n ? io.input (t) : _mm_setzero_pd(), t, t - nd);
-    for (; t < n; ++t)
+    // Steps [t0, t1) take samples t0.. in and put out samples t0 - lag..; the first and last lag
+    // steps fill and drain the pipeline.
+    for (int t0 = 0; t0 < n + lag; t0 += chunk)
     {
-        p.template step<false> (io.input (t), t, t - nd);
-        io.output (t - lag, p.result());
-    }
-    for (; t < n + lag; ++t)
-    {
-        p.template step<true> (t < n ? io.input (t) : _mm_setzero_pd(), t, t - nd);
-        io.output (t - lag, p.result());
+        const int t1 = t0 + chunk < n + lag ? t0 + chunk : n + lag;
+        const int inEnd = t1 < n ? t1 : n;
+        io.read (t0, inEnd, in + lead);
+        for (int t = inEnd > t0 ? inEnd : t0; t < t1; ++t)
+            for (int c = 0; c < C; ++c)
+                in[lead + (t - t0) * C + c] = 0.0;
+
+        const int steadyFrom = t0 > lag ? t0 : lag;
+        const int steadyTo = t1 < n ? t1 : n;
+        int t = t0;
+        for (; t < t1 && t < steadyFrom; ++t)
+            p.maskedStep (coefficients, in + lead + (t - t0) * C, t, t - nd, t >= lag ? out + (t - t0) * C : nullptr);
+        if (steadyTo > t)
+        {
+            p.steadySteps (coefficients, in + lead + (t - t0) * C, out + (t - t0) * C, steadyTo - t);
+            t = steadyTo;
+        }
+        for (; t < t1; ++t)
+            p.maskedStep (coefficients, in + lead + (t - t0) * C, t, t - nd, t >= lag ? out + (t - t0) * C : nullptr);
+
+        const int outFrom = t0 > lag ? t0 : lag;
+        if (t1 > outFrom)
+            io.write (outFrom - lag, t1 - lag, out + (outFrom - t0) * C);
     }
 
     p.store (cascades);

@@ -20,14 +20,14 @@ struct Sse2
     }
     static T select (T mask, T a, T b) noexcept { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
 
-    // The input group repeated across the register, so its top C lanes hold it.
+    // The input group at p repeated across the register, so its top C lanes hold it.
     template <int C>
-    static T spread (__m128d in) noexcept
+    static T spread (const double* p) noexcept
     {
         if constexpr (C == 2)
-            return in;
+            return _mm_load_pd (p);
         else
-            return _mm_unpacklo_pd (in, in);
+            return _mm_load1_pd (p);
     }
 
     // [top C lanes of prev, cur without its top C lanes]
@@ -40,14 +40,16 @@ struct Sse2
             return _mm_shuffle_pd (prev, cur, 1);
     }
 
-    // Lanes lane.. of v, moved to the bottom.
-    template <int lane>
-    static __m128d group (T v) noexcept
+    // Stores the C lanes from lane on.
+    template <int lane, int C>
+    static void storeGroup (double* p, T v) noexcept
     {
-        if constexpr (lane == 0)
-            return v;
+        if constexpr (C == 2)
+            _mm_store_pd (p, v);
+        else if constexpr (lane == 0)
+            _mm_store_sd (p, v);
         else
-            return _mm_unpackhi_pd (v, v);
+            _mm_storeh_pd (p, v);
     }
 };
 } // namespace
