@@ -1,5 +1,6 @@
 #include "processor/DualCascade.h"
 
+#include "processor/CascadePipeline.h"
 #include "processor/MidSide.h"
 
 #include <immintrin.h>
@@ -31,19 +32,9 @@ void DualCascade::store (EqCascade& m, EqCascade& s) const noexcept
     }
 }
 
-namespace
-{
-// Decided when the binary loads, so the audio thread never meets a guarded static.
-const bool avxAvailable = [] {
-    __builtin_cpu_init(); // static initialisers may run before the compiler's own CPU probe
-    return __builtin_cpu_supports ("avx") != 0;
-}();
-
-} // namespace
-
 bool DualCascade::hasAvx() noexcept
 {
-    return avxAvailable;
+    return simdVariantSupported (SimdVariant::avx);
 }
 
 void DualCascade::processWet (float* left, float* right, int numSamples) noexcept

@@ -1,5 +1,7 @@
 #include "processor/KelvaroProcessor.h"
 
+#include "processor/BlockLevel.h"
+
 #include <cmath>
 
 namespace
@@ -105,7 +107,7 @@ void KelvaroProcessor::processCore (juce::AudioBuffer<float>& buffer, bool bypas
     float sumOfSquares = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float r = buffer.getRMSLevel (ch, 0, numSamples);
+        const float r = channelRmsLevel (buffer.getReadPointer (ch), numSamples);
         sumOfSquares += r * r;
     }
     outputLevel.store (std::sqrt (sumOfSquares / (float) std::max (numChannels, 1)), std::memory_order_relaxed);

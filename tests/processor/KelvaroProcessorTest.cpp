@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -38,6 +39,12 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
         if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
             return false;
     return true;
+}
+
+// The level is summed with several accumulators: a serial sum may round one float ulp away.
+bool withinOneUlp (float serial, float published)
+{
+    return published == serial || published == std::nextafter (serial, INFINITY) || published == std::nextafter (serial, -INFINITY);
 }
 
 juce::MemoryBlock stateOf (KelvaroProcessor& p)
@@ -345,7 +352,7 @@ TEST (KelvaroProcessor, OutputLevelIsMeasuredOnTheOutput)
         float sumOfSquares = 0.0f;
         for (int ch = 0; ch < c.channels; ++ch)
             sumOfSquares += b.getRMSLevel (ch, 0, 512) * b.getRMSLevel (ch, 0, 512);
-        EXPECT_EQ (p.processor.outputLevel.load(), std::sqrt (sumOfSquares / (float) c.channels)) << c.what;
+        EXPECT_TRUE (withinOneUlp (std::sqrt (sumOfSquares / (float) c.channels), p.processor.outputLevel.load())) << c.what;
         EXPECT_GT (p.processor.outputLevel.load(), 0.1f) << c.what;
     }
 }
@@ -419,7 +426,7 @@ TEST (KelvaroProcessor, OneChannelBufferTakesTheMonoPathAndOnlyTwoChannelsAreEqu
     float sumOfSquares = 0.0f;
     for (int ch = 0; ch < 3; ++ch)
         sumOfSquares += three.getRMSLevel (ch, 0, 256) * three.getRMSLevel (ch, 0, 256);
-    EXPECT_EQ (q.processor.outputLevel.load(), std::sqrt (sumOfSquares / 3.0f));
+    EXPECT_TRUE (withinOneUlp (std::sqrt (sumOfSquares / 3.0f), q.processor.outputLevel.load()));
 }
 
 TEST (AudioThreadGuard, SeesAllocationsAndLocks)

@@ -1,0 +1,12 @@
+#pragma once
+
+// RMS level of one channel as the plain form defines it: each sample squared in single precision,
+// the squares summed in double precision, divided by the count, the square root narrowed to float.
+// The sum runs in several accumulators, so the result can differ from a serial sum's by rounding:
+// at most one float ulp, which the face's glow cannot show.
+[[nodiscard]] float channelRmsLevel (const float* samples, int numSamples) noexcept;
+
+// The two sums it chooses between by the processor's instruction set; for tests. The AVX one
+// needs a processor with AVX.
+[[nodiscard]] double sumOfSquaresSse2 (const float* samples, int numSamples) noexcept;
+[[nodiscard]] double sumOfSquaresAvx (const float* samples, int numSamples) noexcept;
