@@ -6,7 +6,8 @@
 // at most one float ulp, which the face's glow cannot show.
 [[nodiscard]] float channelRmsLevel (const float* samples, int numSamples) noexcept;
 
-// The two sums it chooses between by the processor's instruction set; for tests. The AVX one
-// needs a processor with AVX.
+// The sums it chooses between by the processor's instruction set (as the engine's pipeline is
+// chosen); for tests, each only on a processor that has its set.
 [[nodiscard]] double sumOfSquaresSse2 (const float* samples, int numSamples) noexcept;
 [[nodiscard]] double sumOfSquaresAvx (const float* samples, int numSamples) noexcept;
+[[nodiscard]] double sumOfSquaresAvx512 (const float* samples, int numSamples) noexcept;

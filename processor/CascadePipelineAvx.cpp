@@ -16,12 +16,10 @@ struct Avx
     static T sub (T a, T b) noexcept { return _mm256_sub_pd (a, b); }
     static T mul (T a, T b) noexcept { return _mm256_mul_pd (a, b); }
 
-    static T working (T band, double t, double tMinusN) noexcept
-    {
-        return _mm256_and_pd (_mm256_cmp_pd (band, _mm256_set1_pd (t), _CMP_LE_OQ),
-                              _mm256_cmp_pd (band, _mm256_set1_pd (tMinusN), _CMP_GT_OQ));
-    }
-    static T select (T mask, T a, T b) noexcept { return _mm256_blendv_pd (b, a, mask); }
+    static T atMost (T band, double t) noexcept { return _mm256_cmp_pd (band, _mm256_set1_pd (t), _CMP_LE_OQ); }
+    static T above (T band, double x) noexcept { return _mm256_cmp_pd (band, _mm256_set1_pd (x), _CMP_GT_OQ); }
+    // Bitwise rather than a blend, which GCC 12 took apart into integer moves.
+    static T select (T mask, T a, T b) noexcept { return _mm256_or_pd (_mm256_and_pd (mask, a), _mm256_andnot_pd (mask, b)); }
 
     template <int C>
     static T spread (const double* p) noexcept

@@ -20,11 +20,8 @@ struct Avx512
     static T sub (T a, T b) noexcept { return _mm512_sub_pd (a, b); }
     static T mul (T a, T b) noexcept { return _mm512_mul_pd (a, b); }
 
-    static __mmask8 working (T band, double t, double tMinusN) noexcept
-    {
-        return (__mmask8) (_mm512_cmp_pd_mask (band, _mm512_set1_pd (t), _CMP_LE_OQ)
-                           & _mm512_cmp_pd_mask (band, _mm512_set1_pd (tMinusN), _CMP_GT_OQ));
-    }
+    static __mmask8 atMost (T band, double t) noexcept { return _mm512_cmp_pd_mask (band, _mm512_set1_pd (t), _CMP_LE_OQ); }
+    static __mmask8 above (T band, double x) noexcept { return _mm512_cmp_pd_mask (band, _mm512_set1_pd (x), _CMP_GT_OQ); }
     static T select (__mmask8 mask, T a, T b) noexcept { return _mm512_mask_blend_pd (mask, b, a); }
 
     // Only the top C lanes matter: for a pair, the four doubles ending with it are repeated.

@@ -17,6 +17,16 @@ namespace
 {
 constexpr int depth = numBands; // band k works on the sample that entered k steps earlier
 
+// Which bands work in a step outside the run's middle: while the pipeline fills, those that
+// already have a sample of the run (band <= t); while it drains, those that still have one
+// (band > t - n). Runs are longer than the pipeline, so no step does both.
+enum class Mask
+{
+    none,
+    fill,
+    drain
+};
+
 struct Fade
 {
     double mix, target, step;
@@ -135,7 +145,7 @@ struct Pipeline
         {
             for (int f = 0; f < 7; ++f)
                 v[f][l] = 0.0;
-            v[7][l] = 1.0e300; // lanes beyond the last band never count as working
+            v[7][l] = 1.0e300; // lanes beyond the last band: what they compute is never read
         }
         for (int k = 0; k < depth; ++k)
             for (int c = 0; c < C; ++c)
@@ -186,7 +196,7 @@ struct Pipeline
     // but keeps its state, and what it passes on reaches only bands in the same position.
     // The coefficients are read from memory at every step (an operand of each multiply, off the
     // recurrence), which leaves the registers to the state.
-    template <bool masked>
+    template <Mask mask>
     [[gnu::always_inline]] static void stepOn (T (&s1)[R], T (&s2)[R], T (&y)[R], const T (&band)[R], const Coefficients& coefficients,
                                                const double* in, double t, double tMinusN) noexcept
     {
@@ -206,9 +216,9 @@ struct Pipeline
             const T out = V::add (V::mul (b0, x[r]), s1[r]);
             const T n1 = V::add (V::sub (V::mul (b1, x[r]), V::mul (a1, out)), s2[r]);
             const T n2 = V::sub (V::mul (b2, x[r]), V::mul (a2, out));
-            if constexpr (masked)
+            if constexpr (mask != Mask::none)
             {
-                const auto working = V::working (band[r], t, tMinusN);
+                const auto working = mask == Mask::fill ? V::atMost (band[r], t) : V::above (band[r], tMinusN);
                 s1[r] = V::select (working, n1, s1[r]);
                 s2[r] = V::select (working, n2, s2[r]);
             }
@@ -221,9 +231,10 @@ struct Pipeline
         }
     }
 
+    template <Mask mask>
     [[gnu::always_inline]] void maskedStep (const Coefficients& coefficients, const double* in, double t, double tMinusN, double* out) noexcept
     {
-        stepOn<true> (s1, s2, y, band, coefficients, in, t, tMinusN);
+        stepOn<mask> (s1, s2, y, band, coefficients, in, t, tMinusN);
         if (out != nullptr)
             V::template storeGroup<outLane, C> (out, y[outRegister]);
     }
@@ -242,7 +253,7 @@ struct Pipeline
         }
         for (int i = 0; i < count; ++i)
         {
-            stepOn<false> (ls1, ls2, ly, band, coefficients, in + i * C, 0.0, 0.0);
+            stepOn<Mask::none> (ls1, ls2, ly, band, coefficients, in + i * C, 0.0, 0.0);
             V::template storeGroup<outLane, C> (out + i * C, ly[outRegister]);
         }
         for (int r = 0; r < R; ++r)
@@ -287,14 +298,18 @@ void runPipeline (PipelineJob& job) noexcept
         const int steadyTo = t1 < n ? t1 : n;
         int t = t0;
         for (; t < t1 && t < steadyFrom; ++t)
-            p.maskedStep (coefficients, in + lead + (t - t0) * C, t, t - nd, t >= lag ? out + (t - t0) * C : nullptr);
+        {
+            p.template maskedStep<Mask::fill> (coefficients, in + lead + (t - t0) * C, t, t - nd, nullptr);
+        }
         if (steadyTo > t)
         {
             p.steadySteps (coefficients, in + lead + (t - t0) * C, out + (t - t0) * C, steadyTo - t);
             t = steadyTo;
         }
         for (; t < t1; ++t)
-            p.maskedStep (coefficients, in + lead + (t - t0) * C, t, t - nd, t >= lag ? out + (t - t0) * C : nullptr);
+        {
+            p.template maskedStep<Mask::drain> (coefficients, in + lead + (t - t0) * C, t, t - nd, out + (t - t0) * C);
+        }
 
         const int outFrom = t0 > lag ? t0 : lag;
         if (t1 > outFrom)

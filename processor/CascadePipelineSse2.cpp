@@ -14,10 +14,8 @@ struct Sse2
     static T sub (T a, T b) noexcept { return _mm_sub_pd (a, b); }
     static T mul (T a, T b) noexcept { return _mm_mul_pd (a, b); }
 
-    static T working (T band, double t, double tMinusN) noexcept
-    {
-        return _mm_and_pd (_mm_cmple_pd (band, _mm_set1_pd (t)), _mm_cmpgt_pd (band, _mm_set1_pd (tMinusN)));
-    }
+    static T atMost (T band, double t) noexcept { return _mm_cmple_pd (band, _mm_set1_pd (t)); }
+    static T above (T band, double x) noexcept { return _mm_cmpgt_pd (band, _mm_set1_pd (x)); }
     static T select (T mask, T a, T b) noexcept { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); }
 
     // The input group at p repeated across the register, so its top C lanes hold it.

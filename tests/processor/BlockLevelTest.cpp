@@ -60,6 +60,8 @@ TEST (BlockLevel, StaysWithinOneUlpOfTheSerialSum)
         { "SSE2", true, [] (const std::vector<float>& x) { return (float) std::sqrt (sumOfSquaresSse2 (x.data(), (int) x.size()) / (double) x.size()); } },
         { "AVX", simdVariantSupported (SimdVariant::avx),
           [] (const std::vector<float>& x) { return (float) std::sqrt (sumOfSquaresAvx (x.data(), (int) x.size()) / (double) x.size()); } },
+        { "AVX-512", simdVariantSupported (SimdVariant::avx512),
+          [] (const std::vector<float>& x) { return (float) std::sqrt (sumOfSquaresAvx512 (x.data(), (int) x.size()) / (double) x.size()); } },
     };
     for (const auto& sum : sums)
     {
