@@ -40,7 +40,7 @@ struct PipelineJob
     EqCascade* second = nullptr; // side, for PipelineFeed::both
     float* left = nullptr;
     float* right = nullptr; // null for PipelineFeed::mono
-    int numSamples = 0;     // more than the pipeline's depth, numBands
+    int numSamples = 0;     // at least the pipeline's depth, numBands
     PipelineFeed feed = PipelineFeed::both;
     PipelineFade fade = PipelineFade::wet;
     double dryMix = 0.0; // advanced sample by sample while the fade moves

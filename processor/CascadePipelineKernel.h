@@ -19,7 +19,7 @@ constexpr int depth = numBands; // band k works on the sample that entered k ste
 
 // Which bands work in a step outside the run's middle: while the pipeline fills, those that
 // already have a sample of the run (band <= t); while it drains, those that still have one
-// (band > t - n). Runs are longer than the pipeline, so no step does both.
+// (band > t - n). Runs are at least as long as the pipeline, so no step needs both.
 enum class Mask
 {
     none,

@@ -15,7 +15,7 @@ constexpr double zeroGains[numBands] {};
 // Below this length a run goes one sample at a time: filling and draining the pipeline would
 // cost more than it saves. The pipeline needs runs longer than its depth.
 constexpr int shortestPipelinedRun = 8;
-static_assert (shortestPipelinedRun > numBands);
+static_assert (shortestPipelinedRun >= numBands);
 
 // A settled wet or dry run skips the per-sample fade arithmetic.
 using Fade = PipelineFade;
