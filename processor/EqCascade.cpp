@@ -33,8 +33,12 @@ void EqCascade::designBand (int band, const EqCascade* twin) noexcept
         coefficients[b] = twin->coefficients[b];
         return;
     }
-    const auto& row = bandTable[b];
-    coefficients[b] = designMatchedBiquad (row.type, row.frequency, row.q, gainDb[b], sampleRate);
+    if (designers[b].sampleRate() != sampleRate)
+    {
+        const auto& row = bandTable[b];
+        designers[b] = BandDesigner (row.type, row.frequency, row.q, sampleRate);
+    }
+    coefficients[b] = designers[b].design (gainDb[b]);
 }
 
 void EqCascade::advance (const EqCascade* twin) noexcept

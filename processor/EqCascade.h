@@ -55,4 +55,7 @@ public:
 
 private:
     void designBand (int band, const EqCascade* twin) noexcept;
+
+    std::array<BandDesigner, numBands> designers {}; // for the rate they were made at
+
 };

@@ -47,3 +47,23 @@ struct BiquadCoefficients
 // Impulse-invariant poles with zeros matched to the prototype's magnitude at DC, Nyquist and the
 // band frequency (capped at 0.45 x rate). 0 dB gives the identity.
 [[nodiscard]] BiquadCoefficients designMatchedBiquad (BandType type, double frequency, double q, double gainDb, double sampleRate) noexcept;
+
+// The same design for one band at one rate, with every value that does not depend on the gain
+// (the match point's sine and weights, the prototype's frequency ratios) formed once, by the same
+// operations: a ramp redesigns a band every 32 samples. designMatchedBiquad is this, made afresh.
+class BandDesigner
+{
+public:
+    BandDesigner() = default;
+    BandDesigner (BandType type, double frequency, double q, double sampleRate) noexcept;
+
+    [[nodiscard]] BiquadCoefficients design (double gainDb) const noexcept;
+    [[nodiscard]] double sampleRate() const noexcept { return rate; }
+
+private:
+    BandType type = BandType::bell;
+    double frequency = 1000.0, q = 0.5, rate = 0.0;
+    double w = 0.0, zeta = 0.0, T = 0.0;
+    double phi0 = 0.0, phi1 = 0.0, phi2 = 0.0;
+    std::array<double, 3> x {}, x2 {}; // frequency ratios at DC, Nyquist and the match point
+};

@@ -1,9 +1,11 @@
 #include "processor/FilterDesign.h"
+#include "ReferenceEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace
 {
@@ -121,4 +123,26 @@ TEST (FilterDesign, PrototypeEndpoints)
     EXPECT_NEAR (prototypeMagnitude (BandType::bell, 400.0, 0.5, gain, 400.0), A4, 1e-12);
     EXPECT_NEAR (prototypeMagnitude (BandType::highShelf, 12000.0, 0.5, gain, 0.0), 1.0, 1e-12);
     EXPECT_NEAR (prototypeMagnitude (BandType::highShelf, 12000.0, 0.5, gain, 1.0e9), A4, 1e-6);
+}
+
+// The design with its gain-free values made once per band and rate, against the algorithm written
+// out plainly: the same bits for every band, rate and a fine grid of gains, and a designer reused
+// for many gains answers as a fresh one does.
+TEST (FilterDesign, PreparedDesignerGivesThePlainAlgorithmsBits)
+{
+    auto sameBits = [] (const BiquadCoefficients& a, const BiquadCoefficients& b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (const double rate : rates)
+        for (const auto& band : bandTable)
+        {
+            const BandDesigner designer (band.type, band.frequency, band.q, rate);
+            for (int step = -600; step <= 600; ++step)
+            {
+                const double gain = step * 0.005 + (step % 7) * 1.0e-7;
+                const auto expected = plainDesign (band.type, band.frequency, band.q, gain, rate);
+                ASSERT_TRUE (sameBits (designer.design (gain), expected)) << band.frequency << " Hz at " << rate << ", " << gain << " dB";
+                ASSERT_TRUE (sameBits (designMatchedBiquad (band.type, band.frequency, band.q, gain, rate), expected));
+                ASSERT_EQ (prototypeMagnitude (band.type, band.frequency, band.q, gain, 0.3 * rate),
+                           plainPrototype (band.type, band.frequency, band.q, gain, 0.3 * rate));
+            }
+        }
 }

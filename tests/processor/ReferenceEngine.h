@@ -9,6 +9,66 @@
 #include <array>
 #include <cmath>
 
+// The prototype's squared magnitude and the matched design as the algorithm states them, every
+// value formed where it is first needed.
+inline double plainPrototype (BandType type, double frequency, double q, double gainDb, double atFrequency)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double x = atFrequency / frequency;
+    const double root = std::sqrt (A) * x / q;
+    const double k = root * root;
+    const double x2 = x * x;
+    switch (type)
+    {
+        case BandType::lowShelf:  return A * A * ((A - x2) * (A - x2) + k) / ((1.0 - A * x2) * (1.0 - A * x2) + k);
+        case BandType::highShelf: return A * A * ((1.0 - A * x2) * (1.0 - A * x2) + k) / ((A - x2) * (A - x2) + k);
+        case BandType::bell:
+        {
+            const double up = x * A / q;
+            const double down = x / (A * q);
+            return (up * up + (1.0 - x2) * (1.0 - x2)) / (down * down + (1.0 - x2) * (1.0 - x2));
+        }
+    }
+    return 1.0;
+}
+
+inline BiquadCoefficients plainDesign (BandType type, double frequency, double q, double gainDb, double sampleRate)
+{
+    if (gainDb == 0.0)
+        return { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    const double twoPi = 6.283185307179586;
+    const double A = std::pow (10.0, gainDb / 40.0);
+    double w = twoPi * frequency;
+    double zeta = 1.0 / (2.0 * q);
+    if (type == BandType::lowShelf)
+        w = w / std::sqrt (A);
+    else if (type == BandType::bell)
+        zeta = 1.0 / (2.0 * A * q);
+    else
+        w = w * std::sqrt (A);
+    const double T = 1.0 / sampleRate;
+    const double r = std::exp (-zeta * w * T);
+    const double c = zeta < 1.0 ? std::cos (w * T * std::sqrt (1.0 - zeta * zeta)) : std::cosh (w * T * std::sqrt (zeta * zeta - 1.0));
+    const double a1 = -2.0 * r * c;
+    const double a2 = r * r;
+    const double fm = std::min (0.45 * sampleRate, frequency);
+    const double s = std::sin (fm * twoPi * T * 0.5);
+    const double phi1 = s * s;
+    const double phi0 = 1.0 - phi1;
+    const double phi2 = 4.0 * phi0 * phi1;
+    const double A0 = (1.0 + a1 + a2) * (1.0 + a1 + a2);
+    const double A1 = (1.0 - a1 + a2) * (1.0 - a1 + a2);
+    const double A2 = -4.0 * a2;
+    const double B0 = A0 * plainPrototype (type, frequency, q, gainDb, 0.0);
+    const double B1 = A1 * plainPrototype (type, frequency, q, gainDb, sampleRate / 2.0);
+    const double B2 = (plainPrototype (type, frequency, q, gainDb, fm) * (A0 * phi0 + A1 * phi1 + A2 * phi2) - B0 * phi0 - B1 * phi1) / phi2;
+    const double W = (std::sqrt (B0) + std::sqrt (B1)) / 2.0;
+    const double b0 = (W + std::sqrt (std::max (W * W + B2, 0.0))) / 2.0;
+    const double b1 = (std::sqrt (B0) - std::sqrt (B1)) / 2.0;
+    const double b2 = -B2 / (4.0 * b0);
+    return { b0, b1, b2, a1, a2 };
+}
+
 struct ReferenceCascade
 {
     double sampleRate = 48000.0;
@@ -21,7 +81,7 @@ struct ReferenceCascade
     void updateCoefficients()
     {
         for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
-            coefficients[i] = designMatchedBiquad (bandTable[i].type, bandTable[i].frequency, bandTable[i].q, gainDb[i], sampleRate);
+            coefficients[i] = plainDesign (bandTable[i].type, bandTable[i].frequency, bandTable[i].q, gainDb[i], sampleRate);
     }
 
     void setTargets (const double* gains)
