@@ -30,13 +30,18 @@ SimdVariant bestSimdVariant() noexcept
     return hasAvx512 ? SimdVariant::avx512 : hasAvx ? SimdVariant::avx : SimdVariant::sse2;
 }
 
-PipelineFunction pipelineFor (SimdVariant variant) noexcept
+Pipeline pipelineFor (SimdVariant variant) noexcept
 {
+    // Shortest runs measured to gain from the pipeline; a sub-block's 32 samples stay one at a
+    // time on SSE2, which has too few registers to hide the filling.
+    constexpr Pipeline sse2 { &runPipelineSse2, 36 }, avx { &runPipelineAvx, 16 }, avx512 { &runPipelineAvx512, 10 };
+    static_assert (sse2.shortestRun >= numBands && avx.shortestRun >= numBands && avx512.shortestRun >= numBands,
+                   "a run must fill the pipeline");
     switch (variant)
     {
-        case SimdVariant::avx512: return hasAvx512 ? &runPipelineAvx512 : &runPipelineSse2;
-        case SimdVariant::avx:    return hasAvx ? &runPipelineAvx : &runPipelineSse2;
+        case SimdVariant::avx512: return hasAvx512 ? avx512 : sse2;
+        case SimdVariant::avx:    return hasAvx ? avx : sse2;
         case SimdVariant::sse2:   break;
     }
-    return &runPipelineSse2;
+    return sse2;
 }

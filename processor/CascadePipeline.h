@@ -51,9 +51,15 @@ struct PipelineJob
 // Runs a job with coefficients fixed for its length, leaving the filter state in the cascades.
 using PipelineFunction = void (*) (PipelineJob& job) noexcept;
 
+struct Pipeline
+{
+    PipelineFunction run;
+    int shortestRun; // below this, filling and draining cost more than one sample at a time
+};
+
 [[nodiscard]] bool simdVariantSupported (SimdVariant variant) noexcept;
 [[nodiscard]] SimdVariant bestSimdVariant() noexcept;
-[[nodiscard]] PipelineFunction pipelineFor (SimdVariant variant) noexcept;
+[[nodiscard]] Pipeline pipelineFor (SimdVariant variant) noexcept;
 
 // One per instruction set, each compiled in its own source file with that set enabled.
 void runPipelineSse2 (PipelineJob& job) noexcept;

@@ -12,11 +12,6 @@ namespace
 {
 constexpr double zeroGains[numBands] {};
 
-// Below this length a run goes one sample at a time: filling and draining the pipeline would
-// cost more than it saves. The pipeline needs runs longer than its depth.
-constexpr int shortestPipelinedRun = 8;
-static_assert (shortestPipelinedRun >= numBands);
-
 // A settled wet or dry run skips the per-sample fade arithmetic.
 using Fade = PipelineFade;
 
@@ -186,7 +181,7 @@ void EqEngine::process (float* left, float* right, int numSamples) noexcept
 
 bool EqEngine::runPipelined (PipelineFeed feed, EqCascade& first, float* left, float* right, int numSamples) noexcept
 {
-    if (numSamples < shortestPipelinedRun)
+    if (numSamples < pipeline.shortestRun)
         return false;
     PipelineJob job;
     job.first = &first;
@@ -199,7 +194,7 @@ bool EqEngine::runPipelined (PipelineFeed feed, EqCascade& first, float* left, f
     job.dryMix = dryMix;
     job.dryMixTarget = dryMixTarget;
     job.dryMixStep = dryMixStep;
-    pipeline (job);
+    pipeline.run (job);
     dryMix = job.dryMix;
     return true;
 }

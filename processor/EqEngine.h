@@ -35,7 +35,7 @@ public:
     std::int32_t subBlockPhase = 0;
 
 private:
-    PipelineFunction pipeline = pipelineFor (bestSimdVariant());
+    Pipeline pipeline = pipelineFor (bestSimdVariant());
 
     bool runPipelined (PipelineFeed feed, EqCascade& first, float* left, float* right, int numSamples) noexcept;
     void processStereoRun (float* left, float* right, int numSamples) noexcept;
