@@ -7,14 +7,6 @@ namespace
 struct Avx
 {
     using T = __m256d;
-    static constexpr int W = 4;
-
-    static T load (const double* p) noexcept { return _mm256_load_pd (p); }
-    static void store (double* p, T v) noexcept { _mm256_store_pd (p, v); }
-    static T zero() noexcept { return _mm256_setzero_pd(); }
-    static T add (T a, T b) noexcept { return _mm256_add_pd (a, b); }
-    static T sub (T a, T b) noexcept { return _mm256_sub_pd (a, b); }
-    static T mul (T a, T b) noexcept { return _mm256_mul_pd (a, b); }
 
     static T atMost (T band, double t) noexcept { return _mm256_cmp_pd (band, _mm256_set1_pd (t), _CMP_LE_OQ); }
     static T above (T band, double x) noexcept { return _mm256_cmp_pd (band, _mm256_set1_pd (x), _CMP_GT_OQ); }
@@ -40,16 +32,10 @@ struct Avx
             return _mm256_shuffle_pd (half, cur, 0x5); // [prev 3, cur 0, cur 1, cur 2]
     }
 
-    template <int lane, int C>
-    static void storeGroup (double* p, T v) noexcept
+    template <int index>
+    static __m128d pair (T v) noexcept
     {
-        const __m128d pair = lane < 2 ? _mm256_castpd256_pd128 (v) : _mm256_extractf128_pd (v, 1);
-        if constexpr (C == 2)
-            _mm_store_pd (p, pair);
-        else if constexpr (lane % 2 == 0)
-            _mm_store_sd (p, pair);
-        else
-            _mm_storeh_pd (p, pair);
+        return index == 0 ? _mm256_castpd256_pd128 (v) : _mm256_extractf128_pd (v, 1);
     }
 };
 } // namespace

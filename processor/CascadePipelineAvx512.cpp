@@ -11,14 +11,6 @@ constexpr __mmask8 all = 0xff;
 struct Avx512
 {
     using T = __m512d;
-    static constexpr int W = 8;
-
-    static T load (const double* p) noexcept { return _mm512_load_pd (p); }
-    static void store (double* p, T v) noexcept { _mm512_store_pd (p, v); }
-    static T zero() noexcept { return _mm512_setzero_pd(); }
-    static T add (T a, T b) noexcept { return _mm512_add_pd (a, b); }
-    static T sub (T a, T b) noexcept { return _mm512_sub_pd (a, b); }
-    static T mul (T a, T b) noexcept { return _mm512_mul_pd (a, b); }
 
     static __mmask8 atMost (T band, double t) noexcept { return _mm512_cmp_pd_mask (band, _mm512_set1_pd (t), _CMP_LE_OQ); }
     static __mmask8 above (T band, double x) noexcept { return _mm512_cmp_pd_mask (band, _mm512_set1_pd (x), _CMP_GT_OQ); }
@@ -29,7 +21,7 @@ struct Avx512
     static T spread (const double* p) noexcept
     {
         if constexpr (C == 2)
-            return _mm512_mask_broadcast_f64x4 (zero(), all, _mm256_loadu_pd (p - 2));
+            return _mm512_mask_broadcast_f64x4 (_mm512_setzero_pd(), all, _mm256_loadu_pd (p - 2));
         else
             return _mm512_set1_pd (*p);
     }
@@ -41,16 +33,10 @@ struct Avx512
         return _mm512_castsi512_pd (_mm512_mask_alignr_epi64 (c, all, c, _mm512_castpd_si512 (prev), 8 - C));
     }
 
-    template <int lane, int C>
-    static void storeGroup (double* p, T v) noexcept
+    template <int index>
+    static __m128d pair (T v) noexcept
     {
-        const __m128d pair = _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), all, _mm512_castpd_ps (v), lane / 2));
-        if constexpr (C == 2)
-            _mm_store_pd (p, pair);
-        else if constexpr (lane % 2 == 0)
-            _mm_store_sd (p, pair);
-        else
-            _mm_storeh_pd (p, pair);
+        return _mm_castps_pd (_mm512_mask_extractf32x4_ps (_mm_setzero_ps(), all, _mm512_castpd_ps (v), index));
     }
 };
 } // namespace

@@ -5,6 +5,8 @@
 // different instruction sets must never be merged by the linker, or an older processor could be
 // handed code it cannot run. For the same reason nothing here calls the standard library.
 //
+// V gives the register type T (GCC's vector types, whose +, - and * are the lane-wise IEEE
+// operations, never contracted here) and the shuffles and masks that differ between sets.
 // Lane layout: lane l = band x C + cascade (C = 2 cascades for mid and side, else 1), packed
 // into R registers of W lanes. A step moves every band's output C lanes up to become the next
 // band's input, and the new sample enters at the bottom.
@@ -128,7 +130,22 @@ template <class V, int C>
 struct Pipeline
 {
     using T = typename V::T;
-    static constexpr int W = V::W;
+    static constexpr int W = sizeof (T) / sizeof (double);
+
+    static T load (const double* p) noexcept { return *reinterpret_cast<const T*> (p); }
+    static void store (double* p, T v) noexcept { *reinterpret_cast<T*> (p) = v; }
+
+    // Stores the last band's C lanes.
+    static void storeResult (double* p, T v) noexcept
+    {
+        const __m128d two = V::template pair<outLane / 2> (v);
+        if constexpr (C == 2)
+            _mm_store_pd (p, two);
+        else if constexpr (outLane % 2 == 0)
+            _mm_store_sd (p, two);
+        else
+            _mm_storeh_pd (p, two);
+    }
     static constexpr int lanes = depth * C;
     static constexpr int R = (lanes + W - 1) / W;
     static constexpr int outRegister = (lanes - C) / W;
@@ -167,10 +184,10 @@ struct Pipeline
                 coefficients[f][l] = v[f][l];
         for (int r = 0; r < R; ++r)
         {
-            s1[r] = V::load (v[5] + r * W);
-            s2[r] = V::load (v[6] + r * W);
-            band[r] = V::load (v[7] + r * W);
-            y[r] = V::zero();
+            s1[r] = load (v[5] + r * W);
+            s2[r] = load (v[6] + r * W);
+            band[r] = load (v[7] + r * W);
+            y[r] = T {};
         }
     }
 
@@ -179,8 +196,8 @@ struct Pipeline
         alignas (64) double v[2][R * W];
         for (int r = 0; r < R; ++r)
         {
-            V::store (v[0] + r * W, s1[r]);
-            V::store (v[1] + r * W, s2[r]);
+            store (v[0] + r * W, s1[r]);
+            store (v[1] + r * W, s2[r]);
         }
         for (int k = 0; k < depth; ++k)
             for (int c = 0; c < C; ++c)
@@ -211,11 +228,11 @@ struct Pipeline
 #pragma GCC unroll 8
         for (int r = 0; r < R; ++r)
         {
-            const T b0 = V::load (c[0] + r * W), b1 = V::load (c[1] + r * W), b2 = V::load (c[2] + r * W);
-            const T a1 = V::load (c[3] + r * W), a2 = V::load (c[4] + r * W);
-            const T out = V::add (V::mul (b0, x[r]), s1[r]);
-            const T n1 = V::add (V::sub (V::mul (b1, x[r]), V::mul (a1, out)), s2[r]);
-            const T n2 = V::sub (V::mul (b2, x[r]), V::mul (a2, out));
+            const T b0 = load (c[0] + r * W), b1 = load (c[1] + r * W), b2 = load (c[2] + r * W);
+            const T a1 = load (c[3] + r * W), a2 = load (c[4] + r * W);
+            const T out = b0 * x[r] + s1[r];
+            const T n1 = (b1 * x[r] - a1 * out) + s2[r];
+            const T n2 = b2 * x[r] - a2 * out;
             if constexpr (mask != Mask::none)
             {
                 const auto working = mask == Mask::fill ? V::atMost (band[r], t) : V::above (band[r], tMinusN);
@@ -236,7 +253,7 @@ struct Pipeline
     {
         stepOn<mask> (s1, s2, y, band, coefficients, in, t, tMinusN);
         if (out != nullptr)
-            V::template storeGroup<outLane, C> (out, y[outRegister]);
+            storeResult (out, y[outRegister]);
     }
 
     // Steps in which every band works. A function of its own with the state in locals, so the
@@ -254,7 +271,7 @@ struct Pipeline
         for (int i = 0; i < count; ++i)
         {
             stepOn<Mask::none> (ls1, ls2, ly, band, coefficients, in + i * C, 0.0, 0.0);
-            V::template storeGroup<outLane, C> (out + i * C, ly[outRegister]);
+            storeResult (out + i * C, ly[outRegister]);
         }
         for (int r = 0; r < R; ++r)
         {

@@ -5,14 +5,6 @@ namespace
 struct Sse2
 {
     using T = __m128d;
-    static constexpr int W = 2;
-
-    static T load (const double* p) noexcept { return _mm_load_pd (p); }
-    static void store (double* p, T v) noexcept { _mm_store_pd (p, v); }
-    static T zero() noexcept { return _mm_setzero_pd(); }
-    static T add (T a, T b) noexcept { return _mm_add_pd (a, b); }
-    static T sub (T a, T b) noexcept { return _mm_sub_pd (a, b); }
-    static T mul (T a, T b) noexcept { return _mm_mul_pd (a, b); }
 
     static T atMost (T band, double t) noexcept { return _mm_cmple_pd (band, _mm_set1_pd (t)); }
     static T above (T band, double x) noexcept { return _mm_cmpgt_pd (band, _mm_set1_pd (x)); }
@@ -38,16 +30,11 @@ struct Sse2
             return _mm_shuffle_pd (prev, cur, 1);
     }
 
-    // Stores the C lanes from lane on.
-    template <int lane, int C>
-    static void storeGroup (double* p, T v) noexcept
+    // Lanes 2 x index and 2 x index + 1.
+    template <int index>
+    static __m128d pair (T v) noexcept
     {
-        if constexpr (C == 2)
-            _mm_store_pd (p, v);
-        else if constexpr (lane == 0)
-            _mm_store_sd (p, v);
-        else
-            _mm_storeh_pd (p, v);
+        return v;
     }
 };
 } // namespace
