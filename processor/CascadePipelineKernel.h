@@ -127,7 +127,7 @@ struct Io
 };
 
 template <class V, int C>
-struct Pipeline
+struct PipelineLanes
 {
     using T = typename V::T;
     static constexpr int W = sizeof (T) / sizeof (double);
@@ -285,8 +285,8 @@ struct Pipeline
 template <class V, int C, PipelineFeed feed, PipelineFade fade>
 void runPipeline (PipelineJob& job) noexcept
 {
-    Pipeline<V, C> p;
-    alignas (64) typename Pipeline<V, C>::Coefficients coefficients;
+    PipelineLanes<V, C> p;
+    alignas (64) typename PipelineLanes<V, C>::Coefficients coefficients;
     EqCascade* const cascades[2] { job.first, job.second };
     p.load (cascades, coefficients);
 
