@@ -57,5 +57,4 @@ private:
     void designBand (int band, const EqCascade* twin) noexcept;
 
     std::array<BandDesigner, numBands> designers {}; // for the rate they were made at
-
 };
