@@ -1,7 +1,6 @@
 #include "processor/DualCascade.h"
 
 #include "processor/CascadePipeline.h"
-#include "processor/MidSide.h"
 
 #include <immintrin.h>
 
@@ -32,6 +31,29 @@ void DualCascade::store (EqCascade& m, EqCascade& s) const noexcept
     }
 }
 
+namespace
+{
+// L - R is formed as L + (-R) and m - s as m + (-s): IEEE subtraction is exactly addition of the
+// negation, so both match the scalar form bit for bit.
+// Inlined into both loops (the AVX one included, so no SSE/AVX transition is paid per sample).
+[[gnu::always_inline]] inline __m128d negateHigh() noexcept { return _mm_set_pd (-0.0, 0.0); }
+
+[[gnu::always_inline]] inline __m128d encodeMidSide (float left, float right) noexcept
+{
+    const __m128d L = _mm_set1_pd ((double) left);
+    const __m128d R = _mm_set1_pd ((double) right);
+    return _mm_mul_pd (_mm_add_pd (L, _mm_xor_pd (R, negateHigh())), _mm_set1_pd (0.5));
+}
+
+[[gnu::always_inline]] inline void decodeMidSide (__m128d ms, float& left, float& right) noexcept
+{
+    const __m128d wet = _mm_add_pd (_mm_unpacklo_pd (ms, ms), _mm_xor_pd (_mm_unpackhi_pd (ms, ms), negateHigh()));
+    const __m128 out = _mm_cvtpd_ps (wet);
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+}
+} // namespace
+
 bool DualCascade::hasAvx() noexcept
 {
     return simdVariantSupported (SimdVariant::avx);
@@ -58,7 +80,7 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
 
     for (int n = 0; n < numSamples; ++n)
     {
-        __m128d x = midside::encode (left[n], right[n]);
+        __m128d x = encodeMidSide (left[n], right[n]);
 
 #pragma GCC unroll 6
         for (int i = 0; i < numBands; ++i)
@@ -69,7 +91,7 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
             x = y;
         }
 
-        midside::decode (x, left[n], right[n]);
+        decodeMidSide (x, left[n], right[n]);
     }
 
     for (int i = 0; i < numBands; ++i)
@@ -95,7 +117,7 @@ __attribute__ ((target ("avx"))) void DualCascade::processWetAvx (float* left, f
 
     for (int n = 0; n < numSamples; ++n)
     {
-        __m128d x = midside::encode (left[n], right[n]);
+        __m128d x = encodeMidSide (left[n], right[n]);
         __m256d xx = _mm256_set_m128d (x, x);
 
 #pragma GCC unroll 6
@@ -111,7 +133,7 @@ __attribute__ ((target ("avx"))) void DualCascade::processWetAvx (float* left, f
             xx = yy;
         }
 
-        midside::decode (x, left[n], right[n]);
+        decodeMidSide (x, left[n], right[n]);
     }
 
     for (int i = 0; i < numBands; ++i)
