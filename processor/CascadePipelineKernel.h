@@ -153,40 +153,47 @@ struct PipelineLanes
 
     using Coefficients = double[5][R * W]; // b0, b1, b2, a1, a2 by lane
 
+    // Each lane's band; lanes beyond the last band never fill, and nothing reads what they drain.
+    alignas (64) static constexpr auto bandsOfLanes = [] {
+        struct
+        {
+            double v[R * W];
+        } b {};
+        for (int l = 0; l < R * W; ++l)
+            b.v[l] = l < lanes ? (double) (l / C) : 1.0e300;
+        return b;
+    }();
+    static constexpr const double* bands = bandsOfLanes.v;
+
     T s1[R], s2[R], band[R], y[R];
 
     [[gnu::always_inline]] void load (EqCascade* const cascades[C], Coefficients& coefficients) noexcept
     {
-        alignas (64) double v[8][R * W];
-        for (int l = 0; l < R * W; ++l)
+        alignas (64) double st[2][R * W];
+        for (int l = lanes; l < R * W; ++l)
         {
-            for (int f = 0; f < 7; ++f)
-                v[f][l] = 0.0;
-            v[7][l] = 1.0e300; // lanes beyond the last band: what they compute is never read
+            for (auto& f : coefficients)
+                f[l] = 0.0;
+            st[0][l] = st[1][l] = 0.0;
         }
         for (int k = 0; k < depth; ++k)
             for (int c = 0; c < C; ++c)
             {
                 const int l = k * C + c;
                 const auto& q = cascades[c]->coefficients[(unsigned) k];
-                const auto& st = cascades[c]->state[(unsigned) k];
-                v[0][l] = q.b0;
-                v[1][l] = q.b1;
-                v[2][l] = q.b2;
-                v[3][l] = q.a1;
-                v[4][l] = q.a2;
-                v[5][l] = st.s1;
-                v[6][l] = st.s2;
-                v[7][l] = (double) k;
+                coefficients[0][l] = q.b0;
+                coefficients[1][l] = q.b1;
+                coefficients[2][l] = q.b2;
+                coefficients[3][l] = q.a1;
+                coefficients[4][l] = q.a2;
+                st[0][l] = cascades[c]->state[(unsigned) k].s1;
+                st[1][l] = cascades[c]->state[(unsigned) k].s2;
             }
-        for (int f = 0; f < 5; ++f)
-            for (int l = 0; l < R * W; ++l)
-                coefficients[f][l] = v[f][l];
         for (int r = 0; r < R; ++r)
         {
-            s1[r] = load (v[5] + r * W);
-            s2[r] = load (v[6] + r * W);
-            band[r] = load (v[7] + r * W);
+            s1[r] = load (st[0] + r * W);
+            s2[r] = load (st[1] + r * W);
+            band[r] = load (bands + r * W);
             y[r] = T {};
         }
     }
