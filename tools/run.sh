@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and starts the standalone program.
+# Builds the standalone program (only it and what it needs) and starts it.
 set -euo pipefail
+build_target=Kelvaro_Standalone
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 # JUCE 7.0.5's standalone shell crashes without a display rather than saying so.

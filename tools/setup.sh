@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on a fresh Debian 12 machine, then configures
-# and builds everything into build/. Sourced by run.sh and test.sh.
+# and builds into build/: everything, or only the target a sourcing script names in build_target (and
+# what it needs). Sourced by run.sh and test.sh.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
     juce-modules-source juce-modules-source-data
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    jackd2 libjack-jackd2-dev libxtst-dev
 )
 
 missing=()
@@ -28,4 +30,4 @@ export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 build="$repo/build"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$(nproc)" ${build_target:+--target "$build_target"}
