@@ -1,113 +1,13 @@
 #include "JackProbe.h"
 
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <juce_core/juce_core.h>
 
-extern char** environ;
+#include <algorithm>
+#include <thread>
 
 namespace
 {
 constexpr auto pollInterval = std::chrono::milliseconds (50);
-
-std::string describeStatus (int status)
-{
-    if (WIFEXITED (status))
-        return "exit code " + std::to_string (WEXITSTATUS (status));
-    if (WIFSIGNALED (status))
-        return "signal " + std::to_string (WTERMSIG (status));
-    return "status " + std::to_string (status);
-}
-} // namespace
-
-JackServer::JackServer (std::string name, const juce::File& logFile)
-    : serverName (std::move (name)), log (logFile)
-{
-    const auto rate = std::to_string (sampleRate);
-    const auto frames = std::to_string (period);
-    std::vector<std::string> arguments { "jackd", "--name", serverName, "--no-realtime", "--sync", "--timeout", "2000",
-                                         "-d", "dummy", "-r", rate, "-p", frames };
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    const auto path = log.getFullPathName().toStdString();
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (const int error = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ); error != 0)
-    {
-        pid = -1;
-        spawnError = "could not start jackd (" + std::string (std::strerror (error)) + "); is Debian's jackd2 installed?";
-    }
-    posix_spawn_file_actions_destroy (&actions);
-}
-
-JackServer::~JackServer()
-{
-    stop();
-}
-
-std::string JackServer::waitUntilReady (std::chrono::milliseconds timeout)
-{
-    if (pid <= 0)
-        return spawnError;
-
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    jack_status_t status {};
-    for (;;)
-    {
-        int waitStatus = 0;
-        if (waitpid (pid, &waitStatus, WNOHANG) == pid)
-        {
-            pid = -1;
-            return "the JACK server ended (" + describeStatus (waitStatus) + ") before it took clients; "
-                   "JACK needs shared memory in /dev/shm and permission to use it. Its output:\n" + logText();
-        }
-        if (auto* c = jack_client_open ("kelvaro-ready-check", (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str()))
-        {
-            jack_client_close (c);
-            return {};
-        }
-        if (std::chrono::steady_clock::now() > deadline)
-            return "the JACK server (pid " + std::to_string (pid) + ") took no client within the deadline (last status 0x"
-                 + juce::String::toHexString ((int) status).toStdString() + "). Its output:\n" + logText();
-        std::this_thread::sleep_for (pollInterval);
-    }
-}
-
-std::optional<int> JackServer::stop()
-{
-    if (pid <= 0)
-        return std::nullopt;
-
-    kill (pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        int status = 0;
-        if (waitpid (pid, &status, WNOHANG) == pid)
-        {
-            pid = -1;
-            return status;
-        }
-        std::this_thread::sleep_for (pollInterval);
-    }
-    kill (pid, SIGKILL);
-    waitpid (pid, nullptr, 0);
-    pid = -1;
-    return std::nullopt;
-}
-
-std::string JackServer::logText() const
-{
-    return log.loadFileAsString().trimEnd().toStdString();
 }
 
 JackProbe::JackProbe (const std::string& serverName, const char* clientName)

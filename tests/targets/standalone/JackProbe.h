@@ -1,55 +1,16 @@
 #pragma once
 
-// The JACK side of the Standalone's end-to-end test: a private JACK server on the dummy driver,
-// started and stopped by its process id, and a small client of the test's own that plays a known
-// signal into whatever is connected to it and records what comes back.
+// A small JACK client of the test's own: it plays a known signal into whatever is connected to its
+// outputs and records what comes back on its inputs.
 
 #include <jack/jack.h>
-
-#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
-
-class JackServer
-{
-public:
-    static constexpr int sampleRate = 48000;
-    static constexpr int period = 256;
-
-    // Starts jackd without realtime scheduling (which a sandboxed CI user may not be granted), in
-    // synchronous mode with a long client timeout so that a busy machine delays the graph rather
-    // than dropping a client's cycle. Its output goes to logFile.
-    JackServer (std::string serverName, const juce::File& logFile);
-    ~JackServer();
-
-    JackServer (const JackServer&) = delete;
-    JackServer& operator= (const JackServer&) = delete;
-
-    // Empty once the server takes clients; otherwise why it does not, in words a reader of the CI
-    // log can act on.
-    [[nodiscard]] std::string waitUntilReady (std::chrono::milliseconds timeout);
-
-    // Ends the server by its process id: the wait status, or nothing if it had to be killed.
-    std::optional<int> stop();
-
-    [[nodiscard]] const std::string& name() const noexcept { return serverName; }
-    [[nodiscard]] pid_t id() const noexcept { return pid; }
-
-private:
-    [[nodiscard]] std::string logText() const;
-
-    std::string serverName;
-    juce::File log;
-    pid_t pid = -1;
-    std::string spawnError;
-};
 
 class JackProbe
 {

@@ -1,7 +1,9 @@
 // The built Standalone program run as a user runs it: it opens its window, a click on the window's
 // close box ends it with exit code 0, and it keeps the processor's state in its settings file.
 
+#include "ChildProgram.h"
 #include "StandaloneSession.h"
+#include "XConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ protected:
     // Starts the program, waits for its window, closes it and expects a clean exit.
     void runAndClose()
     {
-        ChildProgram program (KELVARO_STANDALONE_PROGRAM, home.getFile());
+        ChildProgram program ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } });
         ASSERT_TRUE (program.started());
 
         std::optional<Window> window;

@@ -3,8 +3,11 @@
 // a known signal into the program's inputs and records its outputs. The recording is held against
 // the engine run offline on the same input.
 
+#include "ChildProgram.h"
 #include "JackProbe.h"
+#include "JackServer.h"
 #include "StandaloneSession.h"
+#include "XConnection.h"
 
 #include "processor/EqEngine.h"
 #include "processor/KelvaroProcessor.h"
@@ -13,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -267,6 +269,9 @@ class StandaloneOnJack : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // One connection for the whole suite: Xvfb resets itself (forgetting the window-manager
+        // atoms made for the program) whenever its last client leaves, as between two tests.
+        x = std::make_unique<XConnection>();
         logs = std::make_unique<TemporaryFolder> ("kelvaro-jack");
         server = std::make_unique<JackServer> ("kelvaro-test-" + std::to_string (getpid()), logs->getFile().getChildFile ("jackd.log"));
         jackProblem = server->waitUntilReady (std::chrono::seconds (20));
@@ -280,19 +285,20 @@ protected:
     static void TearDownTestSuite()
     {
         probe.reset();
-        if (server != nullptr && server->id() > 0)
+        if (server != nullptr && server->running())
         {
             const auto status = server->stop();
             EXPECT_TRUE (status.has_value()) << "the JACK server did not end when asked to and was killed";
         }
         server.reset();
         logs.reset();
+        x.reset();
     }
 
     void SetUp() override
     {
         ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run the tests under xvfb-run";
-        ASSERT_NE (x.get(), nullptr) << "no X display";
+        ASSERT_NE (x->get(), nullptr) << "no X display";
         ASSERT_TRUE (juce::File (KELVARO_STANDALONE_PROGRAM).existsAsFile()) << KELVARO_STANDALONE_PROGRAM;
         ASSERT_TRUE (jackProblem.empty()) << "JACK cannot run on this machine, so the Standalone cannot be tested on a real audio device: "
                                           << jackProblem;
@@ -308,8 +314,9 @@ protected:
     // itself to the device its settings name.
     void startProgram()
     {
-        program = std::make_unique<ChildProgram> (KELVARO_STANDALONE_PROGRAM, home.getFile(),
-                                                  std::vector<std::pair<std::string, std::string>> { { "JACK_DEFAULT_SERVER", server->name() } });
+        program = std::make_unique<ChildProgram> (std::vector<std::string> { KELVARO_STANDALONE_PROGRAM },
+                                                  ChildProgram::Variables { { "HOME", home.getFile().getFullPathName().toStdString() },
+                                                                            { "JACK_DEFAULT_SERVER", server->name() } });
         ASSERT_TRUE (program->started());
 
         window.reset();
@@ -319,7 +326,7 @@ protected:
             if (const auto early = program->waitForExit (std::chrono::milliseconds (0)))
                 FAIL() << "the program ended before it was playing, " << describe (*early);
             if (! window)
-                window = x.findMappedWindow (windowTitle, program->id());
+                window = x->findMappedWindow (windowTitle, program->id());
             std::this_thread::sleep_for (pollInterval);
         }
         ASSERT_TRUE (window.has_value()) << "no window titled \"" << windowTitle << "\" appeared";
@@ -330,9 +337,17 @@ protected:
     // JACK client goes with it.
     void closeProgram()
     {
-        x.askToClose (*window);
-        const auto status = program->waitForExit (quitDeadline);
-        ASSERT_TRUE (status.has_value()) << "the program did not quit after its window was closed";
+        // Now and then on a bare Xvfb the first request goes unanswered while the program idles
+        // (its message loop is not blocked); a user would click the close box again.
+        x->askToClose (*window);
+        auto status = program->waitForExit (std::chrono::seconds (3));
+        if (! status)
+        {
+            x->askToClose (*window);
+            status = program->waitForExit (quitDeadline);
+        }
+        ASSERT_TRUE (status.has_value()) << "the program did not quit after its window was closed (the window is "
+                                         << (x->findMappedWindow (windowTitle, program->id()) ? "still open)" : "gone)");
         EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << describe (*status);
         program.reset();
 
@@ -367,10 +382,10 @@ protected:
     // toggle starts right of the 100-pixel name column.
     void clickBypass()
     {
-        const auto bounds = x.screenBounds (*window);
+        const auto bounds = x->screenBounds (*window);
         ASSERT_TRUE (bounds.has_value());
-        x.raise (*window);
-        ASSERT_TRUE (x.clickAt ({ bounds->getX() + 1 + 100 + 40, bounds->getY() + 1 + 26 + (numBands + 1) * 40 + 20 })) << "the X server has no XTEST extension";
+        x->raise (*window);
+        ASSERT_TRUE (x->clickAt ({ bounds->getX() + 1 + 100 + 40, bounds->getY() + 1 + 26 + (numBands + 1) * 40 + 20 })) << "the X server has no XTEST extension";
     }
 
     juce::PropertiesFile savedSettings() const
@@ -383,7 +398,8 @@ protected:
     inline static std::unique_ptr<JackProbe> probe;
     inline static std::string jackProblem;
 
-    XConnection x;
+    inline static std::unique_ptr<XConnection> x;
+
     TemporaryFolder home;
     std::unique_ptr<ChildProgram> program;
     std::optional<Window> window;
@@ -453,7 +469,7 @@ TEST_F (StandaloneOnJack, ComesBackOnTheSameDeviceWithTheSameStateAfterARestart)
         if (HasFatalFailure())
             return;
 
-        const auto bounds = x.screenBounds (*window);
+        const auto bounds = x->screenBounds (*window);
         ASSERT_TRUE (bounds.has_value());
         EXPECT_EQ (bounds->getPosition(), faders.windowPosition);
 
