@@ -1,5 +1,7 @@
 #include "XConnection.h"
 
+#include "support/XErrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -12,23 +14,19 @@ namespace
 // JUCE takes a press and release at once as a click; a pause lets it see them apart.
 constexpr auto pressPause = std::chrono::milliseconds (50);
 constexpr auto connectDeadline = std::chrono::seconds (5);
-
-// A window may vanish between listing and asking about it; that error is expected and harmless.
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
+constexpr auto connectRetry = std::chrono::milliseconds (50);
 } // namespace
 
 XConnection::XConnection()
 {
-    XSetErrorHandler (&ignoreXError);
+    // A window may vanish between listing and asking about it; that error is expected and harmless.
+    testsupport::forgiveXErrors();
 
     // Xvfb resets itself when its last client leaves (the program of the previous test, say) and
     // refuses connections for that moment.
     const auto deadline = std::chrono::steady_clock::now() + connectDeadline;
     while ((display = XOpenDisplay (nullptr)) == nullptr && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (pressPause);
+        std::this_thread::sleep_for (connectRetry);
 
     // JUCE 7 looks up the window-manager atoms with only-if-exists at start-up. On a bare
     // Xvfb nobody has made them yet, so the program would not recognise WM_DELETE_WINDOW;
