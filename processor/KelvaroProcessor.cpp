@@ -1,5 +1,6 @@
 #include "processor/KelvaroProcessor.h"
 
+#include "face/KelvaroEditor.h"
 #include "processor/BlockLevel.h"
 
 #include <cmath>
@@ -157,7 +158,7 @@ juce::AudioProcessorParameter* KelvaroProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* KelvaroProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvaroEditor (*this);
 }
 
 bool KelvaroProcessor::hasEditor() const { return true; }

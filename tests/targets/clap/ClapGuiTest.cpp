@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -21,12 +23,20 @@ namespace
 {
 constexpr unsigned long background = 0xff00ff;
 
-// Without a window manager the framework's X calls raise errors (BadAtom for WM_STATE); the
-// default handler would end the process, so the host forgives them, as the framework's own
-// applications do.
+// The default handler would end the process on an X error, so the host forgives them, as the
+// framework's own applications do, and counts them so a test can say there were none.
+int xErrors = 0;
+
 int forgiveXErrors (Display*, XErrorEvent*)
 {
+    ++xErrors;
     return 0;
+}
+
+// Bytes of heap in use, for telling a leak from a cache that fills once.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
 }
 
 // Right after a test, Xvfb may refuse a new connection for a moment (EAGAIN): ask again.
@@ -55,6 +65,14 @@ public:
             return;
 
         XSetErrorHandler (forgiveXErrors);
+
+        // The framework asks for these only if they exist; a window manager would have made them,
+        // and on a bare server the framework's property requests on None atoms fail (BadAtom).
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS",
+                                  "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL" })
+            XInternAtom (display, name, False);
+
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);
         XMapWindow (display, window);
         XSync (display, False);
@@ -165,12 +183,37 @@ public:
         return gui->create (plugin, CLAP_WINDOW_API_X11, false) && gui->set_parent (plugin, &window);
     }
 
-    void setWeight (double value) const
+    void setWeight (double value) const { set ({ { "weight", value } }); }
+
+    /** Host changes of parameters, by ID in plain values; returns what the plug-in sent back. */
+    std::vector<OutputEvents::Event> set (const std::vector<std::pair<const char*, double>>& values) const
     {
         InputEvents in;
-        in.addParamValue (0, hashParameterId ("weight"), value);
+        for (const auto& [id, value] : values)
+            in.addParamValue (0, hashParameterId (id), value);
         OutputEvents out;
         extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->flush (plugin, in.get(), out.get());
+        return out.events;
+    }
+
+    [[nodiscard]] double value (const char* id) const
+    {
+        double v = -100.0;
+        EXPECT_TRUE (extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->get_value (plugin, hashParameterId (id), &v)) << id;
+        return v;
+    }
+
+    [[nodiscard]] std::vector<uint8_t> save() const
+    {
+        OutputStream out;
+        EXPECT_TRUE (extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE)->save (plugin, out.get()));
+        return out.data;
+    }
+
+    bool load (const std::vector<uint8_t>& bytes) const
+    {
+        InputStream in (bytes);
+        return extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE)->load (plugin, in.get());
     }
 
     const clap_plugin* plugin = nullptr;
@@ -365,6 +408,192 @@ TEST_P (ClapGui, DestroyingThePluginTakesItsWindowAndLoopAway)
     EXPECT_TRUE (parent.children().empty());
     EXPECT_TRUE (host->fds.empty());
     EXPECT_TRUE (host->timers.empty());
+}
+
+// The product's face: its design size and limits, the host's scale, letterboxing, and repaints of
+// only what moved.
+TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
+{
+    Instance instance (*module, *host);
+    ASSERT_NE (instance.gui, nullptr);
+    const auto* gui = instance.gui;
+    ASSERT_TRUE (instance.embed (parent));
+    xErrors = 0;
+    ASSERT_TRUE (gui->show (instance.plugin));
+    run (instance);
+
+    EXPECT_EQ (instance.size(), std::make_pair (520u, 416u));
+    EXPECT_TRUE (gui->can_resize (instance.plugin));
+    uint32_t w = 1, h = 1;
+    ASSERT_TRUE (gui->adjust_size (instance.plugin, &w, &h));
+    EXPECT_EQ (std::make_pair (w, h), std::make_pair (520u, 416u)) << "never below the design size";
+
+    const auto child = parent.children().at (0);
+    const auto pixel = [&] (int x, int y)
+    {
+        const auto p = parent.pixels (child);
+        const auto width = parent.attributes (child).width;
+        return p.at (static_cast<size_t> (y * width + x));
+    };
+    const auto isPlate = [] (unsigned long c) { return ((c >> 16) & 0xff) > 150 && ((c >> 8) & 0xff) > 130; };
+    const auto isDark = [] (unsigned long c) { return ((c >> 16) & 0xff) < 90 && ((c >> 8) & 0xff) < 90 && (c & 0xff) < 90; };
+
+    // The equaliser's light plate between the dark tape deck and CD player, wherever the scale puts it.
+    EXPECT_TRUE (isPlate (pixel (60, 250)));
+    EXPECT_TRUE (isDark (pixel (200, 50)));
+    EXPECT_TRUE (isDark (pixel (200, 390)));
+
+    // A host change repaints the Weight fader's column and the curve's window, nothing else.
+    const auto before = parent.pixels (child);
+    instance.setWeight (3.0);
+    run (instance);
+    const auto after = parent.pixels (child);
+    ASSERT_EQ (before.size(), after.size());
+    int inCap = 0, inWindow = 0, elsewhere = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (after[i] == before[i])
+            continue;
+        const auto x = static_cast<int> (i % 520), y = static_cast<int> (i / 520);
+        if (x >= 88 && x < 140 && y >= 165 && y < 300)
+            ++inCap;
+        else if (x >= 93 && x < 388 && y >= 132 && y < 161)
+            ++inWindow;
+        else
+            ++elsewhere;
+    }
+    EXPECT_GT (inCap, 100);
+    EXPECT_GT (inWindow, 20);
+    EXPECT_EQ (elsewhere, 0);
+
+    // Twice the pixels at the host's scale 2, the face drawn to fill them.
+    ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
+    EXPECT_EQ (instance.size(), std::make_pair (1040u, 832u));
+    run (instance);
+    fprintf (stderr, "DBG0 %lx\n", pixel (120, 500));
+    for (int wait = 0; wait < 40 && ! isPlate (pixel (120, 500)); ++wait)
+        run (instance, 50); // a loaded machine may take a while to paint four times the pixels
+    fprintf (stderr, "DBG %lx %lx %lx w %d\n", pixel (120, 500), pixel (400, 100), pixel (400, 780), parent.attributes (child).width);
+    EXPECT_TRUE (isPlate (pixel (120, 500)));
+    EXPECT_TRUE (isDark (pixel (400, 100)));
+    EXPECT_TRUE (isDark (pixel (400, 780)));
+    ASSERT_TRUE (gui->set_scale (instance.plugin, 1.0));
+
+    // A wide window letterboxes the face: the kit's background on both sides.
+    uint32_t wideW = 1000, wideH = 500;
+    ASSERT_TRUE (gui->adjust_size (instance.plugin, &wideW, &wideH));
+    ASSERT_TRUE (gui->set_size (instance.plugin, wideW, wideH));
+    EXPECT_EQ (instance.size(), std::make_pair (wideW, wideH));
+    for (int wait = 0; wait < 40 && pixel (10, static_cast<int> (wideH) / 2) != 0x1f1d1bu; ++wait)
+        run (instance, 50);
+    const auto faceWidth = static_cast<int> (std::lround (520.0 * wideH / 416.0));
+    const auto margin = (static_cast<int> (wideW) - faceWidth) / 2;
+    ASSERT_GT (margin, 20);
+    EXPECT_EQ (pixel (margin / 2, static_cast<int> (wideH) / 2), 0x1f1d1bu);
+    EXPECT_EQ (pixel (static_cast<int> (wideW) - margin / 2, static_cast<int> (wideH) / 2), 0x1f1d1bu);
+    EXPECT_TRUE (isPlate (pixel (margin + 60 * faceWidth / 520, 250 * static_cast<int> (wideH) / 416)));
+
+    gui->destroy (instance.plugin);
+    run (instance, 100);
+    EXPECT_EQ (xErrors, 0);
+}
+
+// Opening, showing at two sizes and closing the editor again and again holds on to nothing.
+TEST_P (ClapGui, OpeningAndClosingTheEditorLeaksNothing)
+{
+    Instance instance (*module, *host);
+    ASSERT_NE (instance.gui, nullptr);
+    const auto* gui = instance.gui;
+
+    const auto cycle = [&]
+    {
+        ASSERT_TRUE (instance.embed (parent));
+        ASSERT_TRUE (gui->show (instance.plugin));
+        run (instance, 60);
+        ASSERT_TRUE (gui->set_size (instance.plugin, 780, 624));
+        run (instance, 60);
+        ASSERT_TRUE (gui->set_size (instance.plugin, 520, 416));
+        run (instance, 60);
+        gui->destroy (instance.plugin);
+        run (instance, 30);
+        ASSERT_TRUE (parent.children().empty());
+    };
+
+    xErrors = 0;
+    for (int i = 0; i < 3; ++i)
+        cycle(); // fills the framework's caches (fonts, glyphs, images) once
+    const auto settled = heapInUse();
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const auto grown = static_cast<long> (heapInUse()) - static_cast<long> (settled);
+
+    // One editor holds megabytes of decoded art; ten leaked ones would show.
+    EXPECT_LT (grown, 256 * 1024) << "bytes";
+    EXPECT_EQ (xErrors, 0);
+}
+
+// With the editor open, neither a host's parameter change nor a state load comes back to the
+// host as a change or a gesture, and a loaded state is what the face and the processor hold.
+TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
+{
+    const std::vector<std::pair<const char*, double>> stored {
+        { "weight", 1.5 }, { "body", -0.75 }, { "box", 0.0 }, { "voice", 2.25 }, { "bite", -3.0 }, { "air", 3.0 }, { "stereo", 2.0 }, { "bypass", 1.0 },
+    };
+
+    std::vector<uint8_t> state;
+    {
+        Instance source (*module, *host);
+        ASSERT_NE (source.plugin, nullptr);
+        EXPECT_TRUE (source.set (stored).empty());
+        state = source.save();
+        ASSERT_FALSE (state.empty());
+    }
+
+    const auto expectStored = [&] (const Instance& instance)
+    {
+        for (const auto& [id, value] : stored)
+            EXPECT_NEAR (instance.value (id), value, 1e-6) << id;
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        Instance instance (*module, *host);
+        ASSERT_NE (instance.gui, nullptr);
+        host->requestFlushCount = 0;
+
+        // The editor opened before the project's state arrives, or right after it.
+        if (round % 2 == 0)
+        {
+            ASSERT_TRUE (instance.embed (parent));
+            ASSERT_TRUE (instance.gui->show (instance.plugin));
+            ASSERT_TRUE (instance.load (state));
+        }
+        else
+        {
+            ASSERT_TRUE (instance.load (state));
+            ASSERT_TRUE (instance.embed (parent));
+            ASSERT_TRUE (instance.gui->show (instance.plugin));
+        }
+
+        run (instance, round == 0 ? 300 : 80);
+        expectStored (instance);
+        EXPECT_TRUE (instance.set ({}).empty()) << "nothing to send back";
+        EXPECT_EQ (host->requestFlushCount, 0);
+
+        if (round == 0)
+        {
+            // The host moves a fader and the selector; the face follows without answering.
+            EXPECT_TRUE (instance.set ({ { "air", -1.0 }, { "stereo", 1.0 }, { "bypass", 0.0 } }).empty());
+            run (instance, 200);
+            EXPECT_TRUE (instance.set ({}).empty());
+            EXPECT_EQ (host->requestFlushCount, 0);
+            EXPECT_NEAR (instance.value ("stereo"), 1.0, 1e-9);
+            EXPECT_NEAR (instance.value ("air"), -1.0, 1e-6);
+        }
+
+        instance.gui->destroy (instance.plugin);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui,

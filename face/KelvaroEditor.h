@@ -1,0 +1,102 @@
+#pragma once
+
+#include "face/FaceAnimation.h"
+#include "face/Fader.h"
+#include "face/OnButton.h"
+#include "face/Selector.h"
+#include "kit/EditorBase.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class KelvaroProcessor;
+
+/** The product's face. With its art it is the pictured hi-fi stack: the controls are invisible hit
+    areas placed from the "art" layout, and the editor paints the moving parts over the panel at
+    60 Hz. Without it the controls draw themselves in a plain layout under the kit's header. */
+class KelvaroEditor final : public vk::EditorBase
+{
+public:
+    /** The eject button: a hit area only, its picture is part of the face. */
+    class Eject final : public juce::Button
+    {
+    public:
+        Eject();
+        void paintButton (juce::Graphics&, bool, bool) override {}
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Eject)
+    };
+
+    class Animator final : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+
+        std::function<void()> onTick;
+    };
+
+    /** The texts of one fader, in band order. */
+    struct FaderText
+    {
+        const char* capWord;
+        const char* name;
+        const char* frequency;
+        const char* help;
+    };
+
+    static const std::array<FaderText, numBands> faderTexts;
+
+    /** The face on the product's embedded art. */
+    explicit KelvaroEditor (KelvaroProcessor& processor);
+    /** The face on other art; without the face art it is the plain layout. */
+    KelvaroEditor (KelvaroProcessor& processor, const vk::ArtSource& art);
+    ~KelvaroEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void layoutFace (juce::Rectangle<int> content) override;
+
+    /** True when the art holds the panel and the caps; fixed for the editor's life. */
+    [[nodiscard]] bool hasFaceArt() const;
+
+    /** The layout rectangle of that name in design pixels, or its compiled-in default. */
+    [[nodiscard]] juce::Rectangle<float> artRect (const char* name) const;
+    /** Design pixels to editor pixels, unrounded. */
+    [[nodiscard]] juce::Rectangle<float> designToFace (juce::Rectangle<float> r) const;
+    /** Where the pointer is heading: the chosen word, tilted while the knob is dragged. */
+    [[nodiscard]] float pointerTargetDegrees() const;
+
+    /** One step of the 60 Hz animation: repaints only what moved. */
+    void animationTick();
+
+private:
+    void paintFace (juce::Graphics& g);
+    void paintFallback (juce::Graphics& g);
+    void layoutArt();
+    void layoutFallback (juce::Rectangle<int> content);
+    [[nodiscard]] juce::Rectangle<int> hit (const char* name) const;
+    void repaintDesign (juce::Rectangle<float> region);
+
+    void rebuildCurve();
+    void faderValueChanged (int index);
+    void stereoModeChanged();
+    void bypassChanged();
+    void ejectClicked();
+
+    KelvaroProcessor& processorRef;
+    std::array<std::unique_ptr<kelvaroui::Fader>, numBands> faders;
+    std::array<juce::Rectangle<int>, numBands> labelAreas {};
+    kelvaroui::Selector selector;
+    kelvaroui::OnButton onButton;
+    Eject eject;
+    Animator animator;
+    juce::Path curve;
+    float glow = 0.0f;
+    kelvaroui::ReelState reels;
+    double ejectStartMs = -1.0e9;
+    bool ejectActive = false;
+    kelvaroui::PointerState pointer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaroEditor)
+};
