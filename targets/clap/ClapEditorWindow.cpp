@@ -216,7 +216,14 @@ void EditorWindow::fitToEditor()
         return;
 
     const auto scale = static_cast<double> (editor->getTransform().mat00);
+    const auto oldSize = getBounds().getBottomRight();
     setSize (juce::roundToInt (editor->getWidth() * scale), juce::roundToInt (editor->getHeight() * scale));
+
+    // The framework asks the window's peer to repaint a resized component before it tells the
+    // peer the new size, so on X the request is scaled into the old size and a grown window
+    // keeps a part that is never painted. Ask again now that the peer knows.
+    if (getBounds().getBottomRight() != oldSize)
+        repaint();
 }
 
 void EditorWindow::paint (juce::Graphics& g)

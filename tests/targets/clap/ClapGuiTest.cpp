@@ -469,11 +469,8 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     // Twice the pixels at the host's scale 2, the face drawn to fill them.
     ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
     EXPECT_EQ (instance.size(), std::make_pair (1040u, 832u));
-    run (instance);
-    fprintf (stderr, "DBG0 %lx\n", pixel (120, 500));
     for (int wait = 0; wait < 40 && ! isPlate (pixel (120, 500)); ++wait)
-        run (instance, 50); // a loaded machine may take a while to paint four times the pixels
-    fprintf (stderr, "DBG %lx %lx %lx w %d\n", pixel (120, 500), pixel (400, 100), pixel (400, 780), parent.attributes (child).width);
+        run (instance, 50); // a loaded machine takes a while to paint four times the pixels
     EXPECT_TRUE (isPlate (pixel (120, 500)));
     EXPECT_TRUE (isDark (pixel (400, 100)));
     EXPECT_TRUE (isDark (pixel (400, 780)));
