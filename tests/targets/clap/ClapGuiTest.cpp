@@ -2,6 +2,7 @@
 // The host's event loop (its descriptors or its timer) is what makes the editor paint.
 
 #include "ClapTestHost.h"
+#include "tests/support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,7 @@ public:
 
         XSetErrorHandler (forgiveXErrors);
 
-        // The framework asks for these only if they exist; a window manager would have made them,
-        // and on a bare server the framework's property requests on None atoms fail (BadAtom).
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS",
-                                  "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL" })
+        for (const auto* name : testsupport::windowManagerAtoms)
             XInternAtom (display, name, False);
 
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);

@@ -2,6 +2,7 @@
 // JUCE's VST3 hosting, in a process that contains no product code apart from the plain engine.
 
 #include "processor/EqEngine.h"
+#include "tests/support/WindowManagerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <malloc.h>
+
+// Last: Xlib's macros (None, Bool, Status) would otherwise meet the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -441,11 +449,264 @@ INSTANTIATE_TEST_SUITE_P (Layouts,
                           ::testing::Values (AudioCase { "Stereo48k", 2, 48000.0 }, AudioCase { "Mono44k1", 1, 44100.0 }),
                           [] (const ::testing::TestParamInfo<AudioCase>& info) { return std::string (info.param.name); });
 
+//==============================================================================
+// The product's editor opened by the host: its face shown at two sizes and closed, and with the
+// editor open the plug-in never changes a parameter or opens a gesture that the user did not.
+
+int xErrors = 0;
+
+int countXError (::Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+// Before either copy of the framework in this process opens the display. The connection stays
+// open: Xvfb starts afresh, forgetting its atoms, when its last client leaves.
+void makeWindowManagerAtoms()
+{
+    static auto* const display = XOpenDisplay (nullptr);
+
+    if (display != nullptr)
+        for (const auto* name : testsupport::windowManagerAtoms)
+            XInternAtom (display, name, False);
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** The screen's pixels of a component on the desktop, with the plug-in's embedded window in them. */
+class ScreenPixels
+{
+public:
+    ScreenPixels() : display (XOpenDisplay (nullptr)) {}
+    ~ScreenPixels()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    ScreenPixels (const ScreenPixels&) = delete;
+    ScreenPixels& operator= (const ScreenPixels&) = delete;
+
+    /** 0xRRGGBB at a point of the component's window, or nothing when it cannot be read. */
+    std::optional<std::uint32_t> at (juce::Component& c, int x, int y) const
+    {
+        auto* peer = c.getPeer();
+        if (display == nullptr || peer == nullptr)
+            return std::nullopt;
+
+        XSync (display, False);
+        const auto window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        auto* image = XGetImage (display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return std::nullopt;
+        const auto pixel = (std::uint32_t) (XGetPixel (image, 0, 0) & 0xffffff);
+        XDestroyImage (image);
+        return pixel;
+    }
+
+private:
+    ::Display* display;
+};
+
+bool isPlate (std::optional<std::uint32_t> c)
+{
+    return c && ((*c >> 16) & 0xff) > 150 && ((*c >> 8) & 0xff) > 130;
+}
+
+bool isDark (std::optional<std::uint32_t> c)
+{
+    return c && ((*c >> 16) & 0xff) < 90 && ((*c >> 8) & 0xff) < 90 && (*c & 0xff) < 90;
+}
+
+struct Vst3Editor
+{
+    explicit Vst3Editor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    ~Vst3Editor()
+    {
+        editor.reset();
+        pump (20);
+    }
+
+    Vst3Editor (const Vst3Editor&) = delete;
+    Vst3Editor& operator= (const Vst3Editor&) = delete;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** Polls until the face shows its light plate at a point, for a loaded machine. */
+bool waitForPlate (const ScreenPixels& screen, juce::Component& c, int x, int y)
+{
+    for (int wait = 0; wait < 60 && ! isPlate (screen.at (c, x, y)); ++wait)
+        pump (50);
+    return isPlate (screen.at (c, x, y));
+}
+
+class HostedEditorTest : public HostedPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display: run under xvfb-run";
+        HostedPluginTest::SetUp();
+    }
+};
+
+TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
+{
+    ScreenPixels screen;
+    {
+        Vst3Editor open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        auto& e = *open.editor;
+        pump (300);
+        xErrors = 0;
+        XSetErrorHandler (countXError); // after both copies of the framework set theirs; kept
+
+        EXPECT_EQ (e.getWidth(), 520);
+        EXPECT_EQ (e.getHeight(), 416);
+        EXPECT_TRUE (waitForPlate (screen, e, 60, 250)) << "the equaliser's plate";
+        EXPECT_TRUE (isDark (screen.at (e, 200, 50))) << "the tape deck above it";
+        EXPECT_TRUE (isDark (screen.at (e, 200, 390))) << "the CD player below it";
+
+        // Twice the size: the plug-in takes it and draws its face across it.
+        e.setSize (1040, 832);
+        pump (100);
+        EXPECT_EQ (e.getWidth(), 1040);
+        EXPECT_EQ (e.getHeight(), 832);
+        EXPECT_TRUE (waitForPlate (screen, e, 120, 500));
+        EXPECT_TRUE (isDark (screen.at (e, 400, 100)));
+        EXPECT_TRUE (isDark (screen.at (e, 400, 780)));
+
+        // Never below the design size.
+        e.setSize (300, 200);
+        pump (100);
+        EXPECT_EQ (e.getWidth(), 520);
+        EXPECT_EQ (e.getHeight(), 416);
+    }
+    EXPECT_EQ (xErrors, 0);
+
+    // Opening, resizing and closing it again and again holds on to nothing: one editor holds
+    // megabytes of decoded art.
+    const auto cycle = [this]
+    {
+        Vst3Editor open (*plugin);
+        ASSERT_NE (open.editor, nullptr);
+        pump (60);
+        open.editor->setSize (780, 624);
+        pump (60);
+        open.editor->setSize (520, 416);
+        pump (60);
+    };
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const auto settled = heapInUse();
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    EXPECT_LT ((long) heapInUse() - (long) settled, 256 * 1024) << "bytes";
+    EXPECT_EQ (xErrors, 0);
+}
+
+/** Whatever the plug-in tells the host of its parameters: changes and gestures. */
+struct HostListener final : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard.add ("value " + juce::String (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { heard.add ("begin " + juce::String (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { heard.add ("end " + juce::String (index)); }
+
+    juce::StringArray heard;
+};
+
+TEST_F (HostedEditorTest, TheEditorNeverSpeaksForTheUser)
+{
+    const Change stored[] { { "weight", 1.5f }, { "body", -0.75f }, { "box", 0.0f }, { "voice", 2.25f },
+                            { "bite", -3.0f }, { "air", 3.0f }, { "stereo", 2.0f }, { "bypass", 1.0f } };
+    for (const auto& c : stored)
+        parameter (indexOf (c.id)).setValue (normalisedFor (indexOf (c.id), c.value));
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    enum class Editor { none, openedFirst, openedAfter };
+
+    // What the host's listeners hear while it loads the state and then moves a fader, the selector
+    // and the bypass, and whether the stored values arrived.
+    const auto session = [&] (Editor editor)
+    {
+        auto instance = loadPlugin (48000.0);
+        HostListener host;
+        if (instance == nullptr)
+            return host.heard;
+
+        instance->addListener (&host);
+        {
+            std::unique_ptr<Vst3Editor> open;
+            if (editor == Editor::openedFirst)
+                open = std::make_unique<Vst3Editor> (*instance);
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            if (editor == Editor::openedAfter)
+                open = std::make_unique<Vst3Editor> (*instance);
+            EXPECT_TRUE (editor == Editor::none || open->editor != nullptr);
+            pump (150);
+
+            for (const auto& c : stored)
+                EXPECT_NEAR (instance->getParameters()[indexOf (c.id)]->getValue(), normalisedFor (indexOf (c.id), c.value), 1e-6f) << c.id;
+
+            host.heard.add ("--");
+            auto& params = instance->getParameters();
+            params[indexOf ("air")]->setValue (normalisedFor (indexOf ("air"), -1.0f));
+            params[stereoIndex]->setValue (normalisedFor (stereoIndex, 1.0f));
+            params[bypassIndex]->setValue (0.0f);
+            pump (150);
+            EXPECT_NEAR (params[stereoIndex]->getValue(), 0.5f, 1e-6f);
+        }
+        instance->removeListener (&host);
+        return host.heard;
+    };
+
+    // The host tells its own listeners of the values that a loaded state brings; with the editor
+    // open there must be nothing more: no value the plug-in sends, no gesture.
+    const auto withoutEditor = session (Editor::none);
+    ASSERT_TRUE (withoutEditor.contains ("--"));
+    EXPECT_EQ (withoutEditor.indexOf ("--"), withoutEditor.size() - 1) << "a host change is not echoed";
+    for (const auto& heard : withoutEditor)
+        EXPECT_FALSE (heard.startsWith ("begin") || heard.startsWith ("end")) << heard;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const auto heard = session (round % 2 == 0 ? Editor::openedFirst : Editor::openedAfter);
+        EXPECT_EQ (heard, withoutEditor) << heard.joinIntoString (", ");
+        if (HasFailure())
+            break;
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    if (std::getenv ("DISPLAY") != nullptr)
+        makeWindowManagerAtoms();
+    // Before either copy of the framework sets its own, so each restores this one when it goes.
+    XSetErrorHandler (countXError);
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }
