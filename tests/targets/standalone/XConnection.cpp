@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -58,6 +59,25 @@ std::optional<juce::Rectangle<int>> XConnection::screenBounds (Window window) co
     if (XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
         return std::nullopt;
     return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
+}
+
+juce::Image XConnection::capture (Window window) const
+{
+    XSync (display, False);
+    XWindowAttributes a {};
+    if (XGetWindowAttributes (display, window, &a) == 0 || a.map_state != IsViewable)
+        return {};
+
+    auto* x = XGetImage (display, window, 0, 0, (unsigned) a.width, (unsigned) a.height, AllPlanes, ZPixmap);
+    if (x == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, a.width, a.height, false);
+    for (int py = 0; py < a.height; ++py)
+        for (int px = 0; px < a.width; ++px)
+            image.setPixelAt (px, py, juce::Colour ((juce::uint32) (XGetPixel (x, px, py) | 0xff000000)));
+    XDestroyImage (x);
+    return image;
 }
 
 void XConnection::askToClose (Window window) const

@@ -27,6 +27,9 @@ public:
     // The window's outer rectangle on the screen: x, y, width, height.
     [[nodiscard]] std::optional<juce::Rectangle<int>> screenBounds (Window window) const;
 
+    // The window's pixels as the screen shows them; an invalid image when they cannot be read.
+    [[nodiscard]] juce::Image capture (Window window) const;
+
     void askToClose (Window window) const;
 
     // Puts the window above the others on the display (tests running alongside may open theirs).
