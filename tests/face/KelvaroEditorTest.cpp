@@ -396,6 +396,34 @@ protected:
     RepaintRecorder* recorder = nullptr;
 };
 
+// The face's own 60 Hz timer drives the ticks, and only when the art is there.
+TEST (KelvaroEditor, AnimatesOnItsOwnTimerOnlyWithItsArt)
+{
+    for (const auto withArt : { true, false })
+    {
+        SCOPED_TRACE (withArt ? "art" : "no art");
+        Face f (2, withArt ? std::nullopt : std::optional<vk::ArtSource> (vk::ArtSource {}));
+        ASSERT_TRUE (controlsFound (f));
+        auto& recorder = f.record();
+        const auto reels = f.editor->designToFace (kelvaroui::reelsRegion (kelvaroui::defaultLayoutRect ("reelLeft"),
+                                                                           kelvaroui::defaultLayoutRect ("reelRight")))
+                               .getSmallestIntegerContainer();
+
+        // Audio runs: the sample count moves on between ticks.
+        for (int i = 0; i < 20; ++i)
+        {
+            f.processor.samplesProcessed += 800;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        EXPECT_EQ (recorder.covers (reels), withArt);
+        if (! withArt)
+        {
+            EXPECT_TRUE (recorder.areas.empty());
+        }
+    }
+}
+
 TEST_F (Animation, ATickWithNothingMovingRepaintsNothing)
 {
     // The first tick reads the clock and places the pointer; none of that moves anything on screen.
