@@ -2,6 +2,7 @@
 // The host's event loop (its descriptors or its timer) is what makes the editor paint.
 
 #include "ClapTestHost.h"
+#include "tests/support/FaceOnScreen.h"
 #include "tests/support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +31,6 @@ int forgiveXErrors (Display*, XErrorEvent*)
 {
     ++xErrors;
     return 0;
-}
-
-// Bytes of heap in use, for telling a leak from a cache that fills once.
-size_t heapInUse()
-{
-    return mallinfo2().uordblks;
 }
 
 // Right after a test, Xvfb may refuse a new connection for a moment (EAGAIN): ask again.
@@ -432,8 +425,8 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
         const auto width = parent.attributes (child).width;
         return p.at (static_cast<size_t> (y * width + x));
     };
-    const auto isPlate = [] (unsigned long c) { return ((c >> 16) & 0xff) > 150 && ((c >> 8) & 0xff) > 130; };
-    const auto isDark = [] (unsigned long c) { return ((c >> 16) & 0xff) < 90 && ((c >> 8) & 0xff) < 90 && (c & 0xff) < 90; };
+    const auto isPlate = [] (unsigned long c) { return testsupport::isPlate (static_cast<uint32_t> (c)); };
+    const auto isDark = [] (unsigned long c) { return testsupport::isDark (static_cast<uint32_t> (c)); };
 
     // The equaliser's light plate between the dark tape deck and CD player, wherever the scale puts it.
     EXPECT_TRUE (isPlate (pixel (60, 250)));
@@ -516,10 +509,10 @@ TEST_P (ClapGui, OpeningAndClosingTheEditorLeaksNothing)
     xErrors = 0;
     for (int i = 0; i < 3; ++i)
         cycle(); // fills the framework's caches (fonts, glyphs, images) once
-    const auto settled = heapInUse();
+    const auto settled = testsupport::heapInUse();
     for (int i = 0; i < 10; ++i)
         cycle();
-    const auto grown = static_cast<long> (heapInUse()) - static_cast<long> (settled);
+    const auto grown = static_cast<long> (testsupport::heapInUse()) - static_cast<long> (settled);
 
     // One editor holds megabytes of decoded art; ten leaked ones would show.
     EXPECT_LT (grown, 256 * 1024) << "bytes";

@@ -2,6 +2,7 @@
 // JUCE's VST3 hosting, in a process that contains no product code apart from the plain engine.
 
 #include "processor/EqEngine.h"
+#include "tests/support/FaceOnScreen.h"
 #include "tests/support/WindowManagerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <malloc.h>
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise meet the framework's names.
 #include <X11/Xlib.h>
@@ -472,11 +471,6 @@ void makeWindowManagerAtoms()
             XInternAtom (display, name, False);
 }
 
-size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -519,12 +513,12 @@ private:
 
 bool isPlate (std::optional<std::uint32_t> c)
 {
-    return c && ((*c >> 16) & 0xff) > 150 && ((*c >> 8) & 0xff) > 130;
+    return c && testsupport::isPlate (*c);
 }
 
 bool isDark (std::optional<std::uint32_t> c)
 {
-    return c && ((*c >> 16) & 0xff) < 90 && ((*c >> 8) & 0xff) < 90 && (*c & 0xff) < 90;
+    return c && testsupport::isDark (*c);
 }
 
 struct Vst3Editor
@@ -616,10 +610,10 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
     };
     for (int i = 0; i < 3; ++i)
         cycle();
-    const auto settled = heapInUse();
+    const auto settled = testsupport::heapInUse();
     for (int i = 0; i < 10; ++i)
         cycle();
-    EXPECT_LT ((long) heapInUse() - (long) settled, 256 * 1024) << "bytes";
+    EXPECT_LT ((long) testsupport::heapInUse() - (long) settled, 256 * 1024) << "bytes";
     EXPECT_EQ (xErrors, 0);
 }
 
