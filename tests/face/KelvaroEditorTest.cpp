@@ -471,8 +471,8 @@ TEST_F (Animation, EjectJuddersOnceAndIgnoresClicksWithinFiveSeconds)
 {
     expectIdleTick();
     const auto eject = kelvaroui::ejectRegion (kelvaroui::defaultLayoutRect ("cdTray"), kelvaroui::defaultLayoutRect ("ejectButton"));
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     f.eject->onClick();
+    const auto start = juce::Time::getMillisecondCounterHiRes(); // no earlier than the click's
 
     auto ticks = 0;
     while (juce::Time::getMillisecondCounterHiRes() - start < 1200.0)
