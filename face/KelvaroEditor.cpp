@@ -17,6 +17,12 @@ constexpr float twoPi = 6.2831855f;
 constexpr float degreesToRadians = 0.017453292f;
 constexpr float trayJitterRadiansPerSecond = 144.51326f;
 
+// The window's phosphor: its brightness while ON (raised by the glow) and while bypassed.
+constexpr float litBrightness = 0.55f;
+constexpr float glowBrightness = 0.45f;
+constexpr float bypassedBrightness = 0.22f;
+constexpr float zeroLineAlpha = 0.07f;
+
 constexpr float leftReelTurns = 0.35f;
 constexpr float rightReelTurns = 0.55f;
 constexpr float pressedDepth = 1.2f;
@@ -24,11 +30,30 @@ constexpr float trayTravel = 4.0f;
 constexpr float trayJitter = 0.7f;
 constexpr float disabledAlpha = 0.45f;
 constexpr float grabRadiusOfCapHeight = 0.35f;
+constexpr float maxThumbRadius = 12.0f; // the framework's inset of a linear slider's track
 constexpr float faderRepaintMargin = 12.0f;
 constexpr int wordHitMargin = 3;
 constexpr float wordShadeMargin = 2.0f;
 
 const char* const wordKeys[] { "wordBoth", "wordMid", "wordSide" };
+
+// The plain layout, in design pixels: a right-hand column for the selector and the ON switch, six
+// fader columns with their labels to its left.
+namespace plain
+{
+    constexpr float columnWidth = 140.0f;
+    constexpr float columnFoot = 44.0f;
+    constexpr float onStrip = 40.0f;
+    constexpr float onWidth = 104.0f;
+    constexpr float onHeight = 30.0f;
+    constexpr float selectorHeight = 170.0f;
+    constexpr float columnGap = 8.0f;
+    constexpr float labelHeight = 40.0f;
+    constexpr float faderInset = 6.0f;
+    constexpr float wordHeight = 15.0f;
+    constexpr float frequencyHeight = 11.0f;
+    constexpr float wordShare = 0.55f;
+} // namespace plain
 
 juce::String indexed (const char* key, int index)
 {
@@ -175,7 +200,7 @@ void KelvaroEditor::layoutArt()
         auto& fader = *faders[(size_t) i];
         const auto travel = hit (indexed ("travel", i).toRawUTF8());
         // The slider insets its track by this thumb radius, so the value range spans the travel.
-        const auto g = (int) std::min (12.0f, (float) travel.getWidth() * 0.5f);
+        const auto g = (int) std::min (maxThumbRadius, (float) travel.getWidth() * 0.5f);
         fader.setBounds (travel.getX(), travel.getY() - g, std::max (travel.getWidth(), 0), std::max (travel.getHeight() + 2 * g, 0));
         fader.grabRadius = s * (artRect (indexed ("cap", i).toRawUTF8()).getHeight() * grabRadiusOfCapHeight);
     }
@@ -203,29 +228,31 @@ void KelvaroEditor::layoutFallback (juce::Rectangle<int> c)
     const auto s = faceScale();
     const auto R = [s] (float k) { return juce::roundToInt (s * k); };
 
-    const auto columnWidth = std::min (c.getWidth(), R (140.0f));
+    const auto columnWidth = std::min (c.getWidth(), R (plain::columnWidth));
     const juce::Rectangle<int> column (c.getRight() - columnWidth, c.getY(), columnWidth, c.getHeight());
     c.setWidth (c.getWidth() - columnWidth);
 
-    const auto h1 = c.getHeight() - std::min (c.getHeight(), R (44.0f));
-    const auto strip = std::min (h1, R (40.0f));
+    const auto h1 = c.getHeight() - std::min (c.getHeight(), R (plain::columnFoot));
+    const auto strip = std::min (h1, R (plain::onStrip));
     const auto stripTop = c.getY() + h1 - strip;
-    onButton.setBounds (column.getX() + (columnWidth - R (104.0f)) / 2, stripTop + (strip - R (30.0f)) / 2, R (104.0f), R (30.0f));
-    selector.setBounds (column.getX(), c.getY(), columnWidth, std::min (h1 - strip, R (170.0f)));
+    const auto onWidth = R (plain::onWidth), onHeight = R (plain::onHeight);
+    onButton.setBounds (column.getX() + (columnWidth - onWidth) / 2, stripTop + (strip - onHeight) / 2, onWidth, onHeight);
+    selector.setBounds (column.getX(), c.getY(), columnWidth, std::min (h1 - strip, R (plain::selectorHeight)));
 
-    c.setWidth (c.getWidth() - std::min (c.getWidth(), R (8.0f)));
+    c.setWidth (c.getWidth() - std::min (c.getWidth(), R (plain::columnGap)));
 
-    const auto labelHeight = std::min (c.getHeight(), R (40.0f));
+    const auto labelHeight = std::min (c.getHeight(), R (plain::labelHeight));
     const auto labelTop = c.getBottom() - labelHeight;
-    const auto faderTop = c.getY() + R (6.0f);
-    const auto faderHeight = std::max (c.getHeight() - labelHeight - 2 * R (6.0f), 0);
+    const auto inset = R (plain::faderInset);
+    const auto faderHeight = std::max (c.getHeight() - labelHeight - 2 * inset, 0);
+    // Whatever the six columns leave over stays empty at the right.
     const auto q = c.getWidth() / numBands;
 
     for (int i = 0; i < numBands; ++i)
     {
         const auto x = c.getX() + i * q;
         labelAreas[(size_t) i] = { x, labelTop, q, labelHeight };
-        faders[(size_t) i]->setBounds (x, faderTop, q, faderHeight);
+        faders[(size_t) i]->setBounds (x, c.getY() + inset, q, faderHeight);
     }
 }
 
@@ -247,14 +274,14 @@ void KelvaroEditor::paintFallback (juce::Graphics& g)
     for (size_t i = 0; i < labelAreas.size(); ++i)
     {
         const auto a = labelAreas[i].toFloat();
-        const auto wordHeight = std::min (a.getHeight(), a.getHeight() * 0.55f);
+        const auto wordHeight = std::min (a.getHeight(), a.getHeight() * plain::wordShare);
 
         g.setColour (vk::palette::text);
-        g.setFont (vk::boldFont (15.0f * s));
+        g.setFont (vk::boldFont (plain::wordHeight * s));
         g.drawText (faderTexts[i].capWord, a.withHeight (wordHeight), juce::Justification::centredBottom, false);
 
         g.setColour (vk::palette::textDim);
-        g.setFont (vk::plainFont (11.0f * s));
+        g.setFont (vk::plainFont (plain::frequencyHeight * s));
         g.drawText (faderTexts[i].frequency, a.withTrimmedTop (wordHeight), juce::Justification::centredTop, false);
     }
 }
@@ -301,13 +328,14 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
         const auto w = face ("window");
         g.reduceClipRegion (w.getSmallestIntegerContainer());
 
-        const auto brightness = on ? 0.55f + 0.45f * glow : 0.22f;
-        g.setColour (phosphor.withAlpha (brightness * 0.07f));
+        const auto brightness = on ? litBrightness + glowBrightness * glow : bypassedBrightness;
+        g.setColour (phosphor.withAlpha (brightness * zeroLineAlpha));
         g.drawHorizontalLine (juce::roundToInt (w.getY() + w.getHeight() * 0.5f), w.getX(), w.getRight());
 
         auto shown = curve;
         shown.applyTransform (juce::AffineTransform::scale (s).translated (F.getX(), F.getY()));
 
+        // A wide faint halo, a softer glow, then the bright trace.
         const struct
         {
             float width, alpha;
