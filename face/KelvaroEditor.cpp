@@ -66,14 +66,24 @@ bool hasImages (const vk::ImageSet* set) noexcept
 }
 } // namespace
 
-const std::array<KelvaroEditor::FaderText, numBands> KelvaroEditor::faderTexts { {
-    { "WEIGHT", "Weight", "40 HZ", "Weight: a gentle low shelf. The felt end of the kick and the bass, without touching the note." },
-    { "BODY", "Body", "120 HZ", "Body: a wide bell. Body, and the mud that comes with it." },
-    { "BOX", "Box", "400 HZ", "Box: a wide bell. The thing that makes a mix sound small." },
-    { "VOICE", "Voice", "1.2 KHZ", "Voice: a wide bell where voices and guitars live. The hardest fader to use, and the most useful." },
-    { "BITE", "Bite", "4 KHZ", "Bite: a wide bell. Bite and edge." },
-    { "AIR", "Air", "12 KHZ", "Air: a gentle high shelf. Air, with nothing sharp in it." },
-} };
+const std::array<const char*, numBands> KelvaroEditor::faderHelp {
+    "Weight: a gentle low shelf. The felt end of the kick and the bass, without touching the note.",
+    "Body: a wide bell. Body, and the mud that comes with it.",
+    "Box: a wide bell. The thing that makes a mix sound small.",
+    "Voice: a wide bell where voices and guitars live. The hardest fader to use, and the most useful.",
+    "Bite: a wide bell. Bite and edge.",
+    "Air: a gentle high shelf. Air, with nothing sharp in it.",
+};
+
+juce::String KelvaroEditor::frequencyLabel (double hz)
+{
+    if (hz < 1000.0)
+        return juce::String (juce::roundToInt (hz)) + " HZ";
+
+    // One decimal where it says something: "1.2 KHZ", "4 KHZ".
+    const auto tenths = juce::roundToInt (hz / 100.0);
+    return (tenths % 10 == 0 ? juce::String (tenths / 10) : juce::String (tenths / 10.0, 1)) + " KHZ";
+}
 
 //==============================================================================
 KelvaroEditor::Eject::Eject()
@@ -101,9 +111,10 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
 {
     for (size_t i = 0; i < faders.size(); ++i)
     {
-        const auto& text = faderTexts[i];
+        const auto name = p.apvts.getParameter (bandParameterIds[i])->getName (64);
+        capWords[i] = name.toUpperCase();
         auto& fader = faders[i];
-        fader = std::make_unique<kelvaroui::Fader> (p.apvts, bandParameterIds[i], text.name, text.help);
+        fader = std::make_unique<kelvaroui::Fader> (p.apvts, bandParameterIds[i], name, faderHelp[i]);
 
         // The fader's own repaint first, then the face's.
         fader->onValueChange = [this, own = fader->onValueChange, index = (int) i]
@@ -278,11 +289,11 @@ void KelvaroEditor::paintFallback (juce::Graphics& g)
 
         g.setColour (vk::palette::text);
         g.setFont (vk::boldFont (plain::wordHeight * s));
-        g.drawText (faderTexts[i].capWord, a.withHeight (wordHeight), juce::Justification::centredBottom, false);
+        g.drawText (capWords[i], a.withHeight (wordHeight), juce::Justification::centredBottom, false);
 
         g.setColour (vk::palette::textDim);
         g.setFont (vk::plainFont (plain::frequencyHeight * s));
-        g.drawText (faderTexts[i].frequency, a.withTrimmedTop (wordHeight), juce::Justification::centredTop, false);
+        g.drawText (frequencyLabel (bandTable[i].frequency), a.withTrimmedTop (wordHeight), juce::Justification::centredTop, false);
     }
 }
 

@@ -37,16 +37,12 @@ public:
         std::function<void()> onTick;
     };
 
-    /** The texts of one fader, in band order. */
-    struct FaderText
-    {
-        const char* capWord;
-        const char* name;
-        const char* frequency;
-        const char* help;
-    };
+    /** Each fader's help sentence, in band order. Its name is its parameter's, and its label in the
+        plain layout is made from that name and the band's frequency. */
+    static const std::array<const char*, numBands> faderHelp;
 
-    static const std::array<FaderText, numBands> faderTexts;
+    /** The frequency as the plain layout labels it: "40 HZ", "1.2 KHZ". */
+    [[nodiscard]] static juce::String frequencyLabel (double hz);
 
     /** The face on the product's embedded art. */
     explicit KelvaroEditor (KelvaroProcessor& processor);
@@ -87,6 +83,7 @@ private:
     KelvaroProcessor& processorRef;
     std::array<std::unique_ptr<kelvaroui::Fader>, numBands> faders;
     std::array<juce::Rectangle<int>, numBands> labelAreas {};
+    std::array<juce::String, numBands> capWords;
     kelvaroui::Selector selector;
     kelvaroui::OnButton onButton;
     Eject eject;

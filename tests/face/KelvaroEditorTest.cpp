@@ -180,13 +180,14 @@ TEST (KelvaroEditor, OpensResizableAtTheDesignSizeWithItsControlsAndTexts)
     EXPECT_EQ (e.getConstrainer()->getMaximumWidth(), 6000);
     EXPECT_EQ (e.getConstrainer()->getMaximumHeight(), 6000);
 
+    const char* const names[] { "Weight", "Body", "Box", "Voice", "Bite", "Air" };
     for (size_t i = 0; i < f.faders.size(); ++i)
     {
         SCOPED_TRACE (bandParameterIds[i]);
         EXPECT_TRUE (f.faders[i]->artMode);
         EXPECT_TRUE (f.faders[i]->isVisible());
-        EXPECT_EQ (f.faders[i]->getTitle(), KelvaroEditor::faderTexts[i].name);
-        EXPECT_EQ (f.faders[i]->getDescription(), KelvaroEditor::faderTexts[i].help);
+        EXPECT_EQ (f.faders[i]->getTitle(), names[i]);
+        EXPECT_TRUE (f.faders[i]->getDescription().startsWith (juce::String (names[i]) + ": ")) << f.faders[i]->getDescription();
         EXPECT_EQ (f.faders[i]->getMinimum(), -3.0);
         EXPECT_EQ (f.faders[i]->getMaximum(), 3.0);
     }
@@ -197,11 +198,19 @@ TEST (KelvaroEditor, OpensResizableAtTheDesignSizeWithItsControlsAndTexts)
     EXPECT_EQ (f.eject->getTitle(), "Eject");
     EXPECT_EQ (f.eject->getDescription(), "Tries to open the CD tray.");
     EXPECT_EQ (f.eject->getHelpText(), "Eject. The tray has not opened in years.");
+}
 
-    // The face's texts name the bands in the processor's band order.
-    const char* const names[] { "Weight", "Body", "Box", "Voice", "Bite", "Air" };
-    for (size_t i = 0; i < (size_t) numBands; ++i)
-        EXPECT_EQ (f.processor.apvts.getParameter (bandParameterIds[i])->getName (32), names[i]);
+TEST (KelvaroEditor, LabelsTheBandsByTheirFrequencies)
+{
+    const struct
+    {
+        double hz;
+        const char* label;
+    } cases[] { { 40.0, "40 HZ" }, { 120.0, "120 HZ" }, { 400.0, "400 HZ" }, { 1200.0, "1.2 KHZ" },
+                { 4000.0, "4 KHZ" }, { 12000.0, "12 KHZ" }, { 2260.0, "2.3 KHZ" }, { 999.0, "999 HZ" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KelvaroEditor::frequencyLabel (c.hz), c.label) << c.hz;
 }
 
 TEST (KelvaroEditor, PlacesItsHitAreasFromTheArtLayoutAtAnySize)
