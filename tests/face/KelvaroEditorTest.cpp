@@ -2,6 +2,7 @@
 
 #include "face/EmbeddedResources.h"
 #include "face/FaceLayout.h"
+#include "kit/ArtStoreCache.h"
 #include "kit/Palette.h"
 #include "processor/KelvaroProcessor.h"
 
@@ -198,6 +199,29 @@ TEST (KelvaroEditor, OpensResizableAtTheDesignSizeWithItsControlsAndTexts)
     EXPECT_EQ (f.eject->getTitle(), "Eject");
     EXPECT_EQ (f.eject->getDescription(), "Tries to open the CD tray.");
     EXPECT_EQ (f.eject->getHelpText(), "Eject. The tray has not opened in years.");
+}
+
+// The parsed art lives while an editor is open, is shared by the open editors, and goes with the
+// last of them.
+TEST (KelvaroEditor, SharesItsArtWhileOpenAndLeavesNothingBehind)
+{
+    const auto cached = []
+    {
+        const auto cache = vk::ArtStoreCache::shared();
+        const juce::ScopedLock lock (cache->lock);
+        return cache->stores.size();
+    };
+
+    EXPECT_EQ (cached(), 0u);
+    {
+        auto first = std::make_unique<Face>();
+        EXPECT_EQ (cached(), 1u);
+        Face second;
+        EXPECT_EQ (cached(), 1u);
+        first.reset();
+        EXPECT_EQ (cached(), 1u);
+    }
+    EXPECT_EQ (cached(), 0u);
 }
 
 TEST (KelvaroEditor, LabelsTheBandsByTheirFrequencies)
