@@ -533,6 +533,10 @@ struct Vst3Editor
 
     ~Vst3Editor()
     {
+        // JUCE 7.0.5's hosting side (XEmbedComponent) answers each resize of the plug-in's window
+        // with a call posted to the message queue that holds a raw pointer to the embedding
+        // component: let those run before the host closes the editor.
+        pump (150);
         editor.reset();
         pump (20);
     }
