@@ -5,11 +5,8 @@
 #include "StandaloneSession.h"
 #include "XConnection.h"
 
-#include "face/EmbeddedResources.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sys/wait.h>
@@ -95,53 +92,19 @@ TEST_F (StandaloneProgram, RestoresTheProcessorStateFromItsSettingsFile)
     EXPECT_EQ (readable (savedFilterState (settingsFileIn (home.getFile()))), readable (state));
 }
 
-// The share of points of the face's panel picture that the window shows at the best placement of
-// the face in it: the program's own strip above the editor pushes the face down.
-float panelShown (const juce::Image& window, const juce::Image& panel)
-{
-    std::vector<juce::Point<int>> points;
-    for (int y = 8; y < panel.getHeight(); y += 16)
-        for (int x = 8; x < panel.getWidth(); x += 16)
-            points.emplace_back (x, y);
-
-    const auto close = [] (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 24;
-    };
-
-    auto best = 0;
-    for (int oy = 0; oy + panel.getHeight() <= window.getHeight(); ++oy)
-        for (int ox = 0; ox + panel.getWidth() <= window.getWidth(); ++ox)
-        {
-            auto shown = 0;
-            for (const auto& p : points)
-                shown += close (window.getPixelAt (ox + p.x, oy + p.y), panel.getPixelAt (p.x, p.y)) ? 1 : 0;
-            best = std::max (best, shown);
-        }
-
-    return points.empty() ? 0.0f : (float) best / (float) points.size();
-}
-
 TEST_F (StandaloneProgram, ItsWindowShowsTheFace)
 {
-    int size = 0;
-    const auto* png = findEmbeddedResource ("panel1x_png", size);
-    ASSERT_NE (png, nullptr);
-    const auto panel = juce::ImageFileFormat::loadFrom (png, (size_t) size);
-    ASSERT_TRUE (panel.isValid());
-
     juce::Image shot;
-    auto shown = 0.0f;
+    std::optional<juce::Point<int>> face;
     runAndClose ([&] (Window window)
     {
         // The face paints once the window has settled; allow a loaded machine its time.
         x.raise (window);
-        for (int attempt = 0; attempt < 40 && shown < 0.9f; ++attempt)
+        for (int attempt = 0; attempt < 40 && ! face; ++attempt)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (250));
             shot = x.capture (window);
-            if (shot.isValid())
-                shown = panelShown (shot, panel);
+            face = findFace (shot);
         }
     });
 
@@ -150,9 +113,7 @@ TEST_F (StandaloneProgram, ItsWindowShowsTheFace)
     file.deleteFile();
     juce::FileOutputStream out (file);
     EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shot, out));
-
-    // Caps, pointer, lamp and curve cover a few points of the panel; everything else shows.
-    EXPECT_GT (shown, 0.9f) << "see " << file.getFullPathName();
+    EXPECT_TRUE (face.has_value()) << "see " << file.getFullPathName();
 }
 
 } // namespace

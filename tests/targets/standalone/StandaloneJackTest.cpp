@@ -56,7 +56,9 @@ struct StoredSettings
 };
 
 // Placed away from the middle and the top left corner, where other tests' windows open.
-constexpr StoredSettings faders { { 2.5f, -3.0f, 3.0f, -2.0f, 1.5f, -1.0f }, both, false, { 811, 607 } };
+// Placed so that the whole window (the face in JUCE's frame) fits the test's 1280 by 1024 screen,
+// where the shell would move it.
+constexpr StoredSettings faders { { 2.5f, -3.0f, 3.0f, -2.0f, 1.5f, -1.0f }, both, false, { 611, 407 } };
 
 juce::MemoryBlock stateOf (const StoredSettings& s)
 {
@@ -377,15 +379,21 @@ protected:
         return aligned (probe->recording(), latency, signal[0].size());
     }
 
-    // The window's title bar is JUCE's (26 pixels, inside a one-pixel border); below it the generic
-    // editor lists the parameters in rows of 40 pixels, the six faders, Stereo and then Bypass, whose
-    // toggle starts right of the 100-pixel name column.
+    // A click on the face's ON button, found where the window shows the face.
     void clickBypass()
     {
         const auto bounds = x->screenBounds (*window);
         ASSERT_TRUE (bounds.has_value());
         x->raise (*window);
-        ASSERT_TRUE (x->clickAt ({ bounds->getX() + 1 + 100 + 40, bounds->getY() + 1 + 26 + (numBands + 1) * 40 + 20 })) << "the X server has no XTEST extension";
+        std::optional<juce::Point<int>> face;
+        for (int attempt = 0; attempt < 40 && ! face; ++attempt)
+        {
+            face = findFace (x->capture (*window));
+            if (! face)
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        ASSERT_TRUE (face.has_value()) << "the window does not show the face";
+        ASSERT_TRUE (x->clickAt (bounds->getPosition() + *face + faceCentreOf ("onHit"))) << "the X server has no XTEST extension";
     }
 
     juce::PropertiesFile savedSettings() const

@@ -1,5 +1,7 @@
 #include "StandaloneSession.h"
 
+#include "face/EmbeddedResources.h"
+#include "face/FaceLayout.h"
 #include "processor/KelvaroProcessor.h"
 
 #include <algorithm>
@@ -49,5 +51,49 @@ juce::MemoryBlock savedFilterState (const juce::File& settings)
     juce::MemoryBlock state;
     state.fromBase64Encoding (properties.getValue ("filterState"));
     return state;
+}
+std::optional<juce::Point<int>> findFace (const juce::Image& window)
+{
+    static const auto panel = []
+    {
+        int size = 0;
+        const auto* png = findEmbeddedResource ("panel1x_png", size);
+        return png != nullptr ? juce::ImageFileFormat::loadFrom (png, (size_t) size) : juce::Image();
+    }();
+
+    if (! panel.isValid() || ! window.isValid())
+        return std::nullopt;
+
+    std::vector<juce::Point<int>> points;
+    for (int y = 8; y < panel.getHeight(); y += 16)
+        for (int x = 8; x < panel.getWidth(); x += 16)
+            points.emplace_back (x, y);
+
+    const auto close = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 24;
+    };
+
+    std::optional<juce::Point<int>> found;
+    auto best = (int) points.size() * 9 / 10;
+    for (int oy = 0; oy + panel.getHeight() <= window.getHeight(); ++oy)
+        for (int ox = 0; ox + panel.getWidth() <= window.getWidth(); ++ox)
+        {
+            auto shown = 0;
+            for (const auto& p : points)
+                shown += close (window.getPixelAt (ox + p.x, oy + p.y), panel.getPixelAt (p.x, p.y)) ? 1 : 0;
+            if (shown > best)
+            {
+                best = shown;
+                found = juce::Point<int> (ox, oy);
+            }
+        }
+
+    return found;
+}
+
+juce::Point<int> faceCentreOf (const char* layoutKey)
+{
+    return kelvaroui::defaultLayoutRect (layoutKey).getCentre().roundToInt();
 }
 } // namespace standalone

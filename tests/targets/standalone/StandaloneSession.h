@@ -4,8 +4,10 @@
 // disposable HOME for it and its settings file there.
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,4 +41,12 @@ juce::MemoryBlock processorState (const std::vector<std::pair<const char*, float
 juce::File settingsFileIn (const juce::File& home);
 
 juce::MemoryBlock savedFilterState (const juce::File& settings);
+
+// Where the face's panel picture lies in a captured window (its top-left corner, in the window's
+// pixels), found where nine in ten of its sample points show: caps, pointer, lamp and curve cover
+// the others. The program's own strips above the editor push the face down.
+std::optional<juce::Point<int>> findFace (const juce::Image& window);
+
+// The centre of a layout rectangle of the face, such as "onHit", in the face's pixels at 1x.
+juce::Point<int> faceCentreOf (const char* layoutKey);
 } // namespace standalone
