@@ -1,4 +1,5 @@
 #include "processor/KelvaroProcessor.h"
+#include "processor/StateReader.h"
 
 #include "face/KelvaroEditor.h"
 #include "processor/BlockLevel.h"
@@ -176,10 +177,31 @@ void KelvaroProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvaroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    readState (data, sizeInBytes);
+}
+
+bool KelvaroProcessor::readState (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 0)
+        return false;
+
+    const auto xml = readStateBlob (data, (std::size_t) sizeInBytes);
+
     // Letter case is ignored; XmlElement::hasTagName would also assert on a case mismatch.
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("STATE"))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // The parameters' ranges clamp what is too large, but let a NaN through to the engine. The
+    // value is read as the value-tree state reads it: each child carrying a parameter's id.
+    for (const auto& child : tree)
+        if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr
+            && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+            return false;
+
+    apvts.replaceState (tree);
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

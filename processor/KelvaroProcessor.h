@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/EqEngine.h"
+#include "targets/clap/ClapStateReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,8 @@
 // The six gain parameters in band order; entry i drives row i of bandTable.
 inline const std::array<const char*, numBands> bandParameterIds { "weight", "body", "box", "voice", "bite", "air" };
 
-class KelvaroProcessor final : public juce::AudioProcessor
+class KelvaroProcessor final : public juce::AudioProcessor,
+                               public clapwrap::StateReader
 {
 public:
     KelvaroProcessor();
@@ -35,6 +37,7 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool readState (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ pkg-config ccache
+    libexpat1-dev
     juce-modules-source juce-modules-source-data
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core

@@ -118,7 +118,6 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
     : host (h),
       processor (juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Undefined)),
       parameters (*processor),
-      stateFormat (*processor),
       mainThreadId (std::this_thread::get_id())
 {
     plugin.desc = &descriptor;
@@ -589,13 +588,15 @@ bool ClapPlugin::stateLoad (const clap_istream& stream)
 
     juce::MemoryBlock blob;
 
-    if (! readWholeStream (stream, blob) || ! stateFormat.accepts (blob))
+    if (! readWholeStream (stream, blob))
         return false;
 
     {
         // The host learns the new values from one rescan, not from a stream of changes.
         const juce::ScopedValueSetter<bool> fromHost (applyingHostValues, true);
-        processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+        if (! loadState (*processor, blob))
+            return false;
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

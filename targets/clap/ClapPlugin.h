@@ -122,7 +122,6 @@ private:
 
     std::unique_ptr<juce::AudioProcessor> processor;
     ParameterMap parameters;
-    StateFormat stateFormat;
     PlayHead playHead;
     std::unique_ptr<EditorWindow> editorWindow;
 

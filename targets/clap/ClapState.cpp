@@ -7,9 +7,6 @@ namespace
 // Far above any real state; a stream that goes on past it is taken as broken.
 constexpr size_t maxStateBytes = size_t { 64 } << 20;
 constexpr size_t readChunk = 4096;
-
-// The framework's XML blob: a magic number and the text's length, 32 bits each.
-constexpr size_t headerBytes = 8;
 } // namespace
 
 bool writeWholeStream (const clap_ostream& stream, const juce::MemoryBlock& data)
@@ -58,38 +55,18 @@ bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& data)
     }
 }
 
-StateFormat::StateFormat (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock own;
-    processor.getStateInformation (own);
-
-    if (own.getSize() > 0)
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), static_cast<int> (own.getSize())))
-            rootTag = xml->getTagName();
-}
-
-bool StateFormat::accepts (const juce::MemoryBlock& blob) const
+bool loadState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     if (blob.getSize() == 0 || blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
         return false;
 
-    if (! isXmlBlob())
-        return true;
+    const auto size = static_cast<int> (blob.getSize());
 
-    // The framework's reader takes whatever text there is and forgives a missing end, so a cut
-    // blob is found by its own length field: all of the text must be there (the closing zero
-    // byte may be missing).
-    if (blob.getSize() <= headerBytes)
-        return false;
+    if (auto* reader = dynamic_cast<StateReader*> (&processor))
+        return reader->readState (blob.getData(), size);
 
-    const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
-
-    if (textLength == 0 || textLength > static_cast<uint32_t> (std::numeric_limits<int>::max())
-        || blob.getSize() - headerBytes < textLength)
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
-    return xml != nullptr && xml->hasTagName (rootTag);
+    processor.setStateInformation (blob.getData(), size);
+    return true;
 }
 
 } // namespace clapwrap

@@ -65,6 +65,32 @@ juce::MemoryBlock blobWith (uint32_t magic, uint32_t length, const juce::String&
     return block;
 }
 
+// A blob around any bytes, which a juce::String could not carry (invalid UTF-8, zero bytes).
+juce::MemoryBlock rawBlob (const std::string& text, uint32_t length)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) length);
+    out.write (text.data(), text.size());
+    return block;
+}
+
+juce::MemoryBlock rawBlob (const std::string& text) { return rawBlob (text, (uint32_t) text.size()); }
+
+std::string stateText (const std::string& params)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>" + params + "</STATE>";
+}
+
+std::string repeated (const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
 struct FixedPlayHead final : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> position;
@@ -236,13 +262,53 @@ TEST (KelvaroProcessor, DamagedOrForeignStateChangesNothing)
         { "wrong magic", blobWith (0x21324357, len, good) },
         { "not XML", blobWith (0x21324356, 12, "hello world!") },
         { "another root", blobWith (0x21324356, len, good.replace ("STATE", "OTHER")) },
+
+        // Text the framework's own reader would step past the end of, or loop on for ever.
+        { "text ending in a UTF-8 lead byte", rawBlob ("<S>\xE9") },
+        { "text ending in a cut 3-byte sequence", rawBlob (stateText ("") + "\xE2\x82") },
+        { "an overlong UTF-8 form", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\xC0\x80\"/>")) },
+        { "a UTF-8 surrogate", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\xED\xA0\x80\"/>")) },
+        { "a code point past U+10FFFF", rawBlob (stateText ("<!-- \xF4\x90\x80\x80 --><PARAM id=\"air\" value=\"2.0\"/>")) },
+        { "a zero byte inside the text", rawBlob (std::string ("<STATE>") + '\0' + "<PARAM id=\"air\" value=\"2.0\"/></STATE>") },
+
+        // Not well-formed: the forgiving reader would reset what it could not read.
+        { "one changed byte between attributes", rawBlob (stateText ("<PARAM id=\"air\"Xvalue=\"2.0\"/>")) },
+        { "a missing >", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/")) },
+        { "mismatched tags", rawBlob ("<STATE><PARAM id=\"air\" value=\"2.0\"/></STAT>") },
+        { "an unquoted attribute", rawBlob (stateText ("<PARAM id=air value=\"2.0\"/>")) },
+        { "a second root", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/>") + "<STATE/>") },
+        { "an undefined entity", rawBlob (stateText ("<PARAM id=\"air\" value=\"&two;\"/>")) },
+        { "a length field that cuts the text", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/>"), 60) },
+        { "only the declaration", rawBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") },
+
+        // Well-formed, but where unbounded work or expansion would live.
+        { "a document type declaration", rawBlob ("<!DOCTYPE STATE [<!ENTITY two \"2.0\">]>"
+                                                  + stateText ("<PARAM id=\"air\" value=\"&two;\"/>")) },
+        { "nested deeper than the reader's limit", rawBlob (stateText (repeated ("<a>", 15) + "<PARAM id=\"air\" value=\"2.0\"/>"
+                                                                        + repeated ("</a>", 15))) },
+        { "more elements than the reader's limit", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/>" + repeated ("<a/>", 1023))) },
+        { "more attributes than the reader's limit", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/>"
+                                                                          + repeated ("<a b=\"\" c=\"\" d=\"\" e=\"\" f=\"\"/>", 1022))) },
+
+        // Numbers that are not finite, which the parameters' ranges let through.
+        { "value nan", rawBlob (stateText ("<PARAM id=\"air\" value=\"nan\"/>")) },
+        { "value nan0", rawBlob (stateText ("<PARAM id=\"air\" value=\"nan0\"/>")) },
+        { "value inf", rawBlob (stateText ("<PARAM id=\"air\" value=\"inf\"/>")) },
+        { "value -inf", rawBlob (stateText ("<PARAM id=\"air\" value=\"-inf\"/>")) },
+        { "value 1e999", rawBlob (stateText ("<PARAM id=\"air\" value=\"1e999\"/>")) },
+        { "a NaN among good values", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/><PARAM id=\"stereo\" value=\"nan\"/>")) },
+        { "a NaN on a second element with the same id", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/><X id=\"air\" value=\"nan\"/>")) },
     };
     for (const auto& c : cases)
     {
         KelvaroProcessor p;
         setParam (p, "air", -1.0f);
+        setParam (p, "stereo", 1.0f);
+        const auto before = stateOf (p);
         p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
         EXPECT_FLOAT_EQ (plain (p, "air"), -1.0f) << c.what;
+        EXPECT_FALSE (p.readState (c.blob.getData(), (int) c.blob.getSize())) << c.what;
+        EXPECT_EQ (stateOf (p), before) << c.what;
     }
 
     KelvaroProcessor p;
@@ -254,6 +320,39 @@ TEST (KelvaroProcessor, DamagedOrForeignStateChangesNothing)
     const auto lowerBlob = blobWith (0x21324356, len, good.replace ("STATE", "state"));
     lower.setStateInformation (lowerBlob.getData(), (int) lowerBlob.getSize() - 1);
     EXPECT_FLOAT_EQ (plain (lower, "air"), 2.0f);
+}
+
+TEST (KelvaroProcessor, WellFormedStatesAreTakenWithValuesClamped)
+{
+    const auto air = [] (const char* value) { return "<PARAM id=\"air\" value=\"" + std::string (value) + "\"/>"; };
+    const auto text = stateText (air ("2.0"));
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        float expectedAir;
+    } cases[] {
+        { "a length field beyond the text and its zero", rawBlob (text + '\0', 4096), 2.0f },
+        { "a length field beyond the text, no zero", rawBlob (text, (uint32_t) text.size() + 1), 2.0f },
+        { "bytes after the length field's end", rawBlob (text + "garbage \xFF", (uint32_t) text.size()), 2.0f },
+        { "a processing instruction followed by text", rawBlob ("<STATE><?a?>x" + air ("2.0") + "</STATE>"), 2.0f },
+        { "comments, CDATA and a character reference", rawBlob ("<!-- saved --><STATE><![CDATA[<x>]]>" + air ("&#50;.0") + "</STATE>"),
+          2.0f },
+        { "multi-byte UTF-8 in another element", rawBlob (stateText ("<NOTE text=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\x9A\"/>" + air ("2.0"))), 2.0f },
+        { "the deepest nesting allowed", rawBlob (stateText (repeated ("<a>", 15) + repeated ("</a>", 15) + air ("2.0"))), 2.0f },
+        { "above the range", rawBlob (stateText (air ("7"))), 3.0f },
+        { "far above the range", rawBlob (stateText (air ("1e30"))), 3.0f },
+        { "below the range, beyond a float", rawBlob (stateText (air ("-1e300"))), -3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        KelvaroProcessor p;
+        setParam (p, "air", -1.0f);
+        EXPECT_TRUE (p.readState (c.blob.getData(), (int) c.blob.getSize())) << c.what;
+        EXPECT_FLOAT_EQ (plain (p, "air"), c.expectedAir) << c.what;
+    }
 }
 
 TEST (KelvaroProcessor, PlaybackClockFollowsThePlayHead)

@@ -570,6 +570,13 @@ const std::map<std::string, double> savedValues {
     { "weight", 2.0 }, { "body", -1.5 }, { "box", 0.25 }, { "voice", -3.0 },
     { "bite", 1.0 }, { "air", 3.0 }, { "stereo", 2.0 }, { "bypass", 1.0 },
 };
+
+// The framework's blob header around a text shorter than 256 bytes, without a closing zero.
+std::vector<uint8_t> withText (const std::string& text)
+{
+    const auto bytes = std::string ("VC2!") + static_cast<char> (text.size()) + std::string (3, '\0') + text;
+    return { bytes.begin(), bytes.end() };
+}
 } // namespace
 
 TEST_F (ClapPlugin, StateIsTheProcessorsBlobThroughShortWritesAndReads)
@@ -669,10 +676,50 @@ TEST_F (ClapPlugin, DamagedStateIsRefusedAndChangesNothing)
 
     refuses (blob, 16, 40, "a stream that fails part way");
 
+    // What the framework's own reader gets wrong: the processor refuses these, and so does the host.
+    const auto stateWith = [&] (const std::string& params) { return withText ("<STATE>" + params + "</STATE>"); };
+    refuses (withText ("<S>\xE9"), SIZE_MAX, SIZE_MAX, "text ending in a UTF-8 lead byte");
+    refuses (stateWith ("<PARAM id=\"weight\" value=\"nan\"/>"), SIZE_MAX, SIZE_MAX, "a NaN value");
+    refuses (stateWith ("<PARAM id=\"weight\" value=\"nan0\"/>"), SIZE_MAX, SIZE_MAX, "a nan0 value");
+    refuses (stateWith ("<PARAM id=\"weight\"Xvalue=\"1.0\"/>"), SIZE_MAX, SIZE_MAX, "one changed byte");
+    refuses (stateWith ("<PARAM id=\"weight\" value=\"1.0\"/><?a?>x</STAT"), SIZE_MAX, SIZE_MAX, "mismatched tags");
+
     // The whole blob without its closing zero still carries all of the XML.
     InputStream withoutZero ({ blob.begin(), blob.end() - 1 });
     EXPECT_TRUE (instance.state().load (instance.get(), withoutZero.get()));
     EXPECT_EQ (instance.values(), savedValues);
+}
+
+TEST_F (ClapPlugin, StateTakesWhatTheProcessorTakes)
+{
+    std::vector<uint8_t> blob;
+
+    {
+        Instance source (*module, host);
+        ASSERT_TRUE (source.ok());
+        setValues (source, savedValues);
+        blob = source.save();
+    }
+
+    // A complete document whose length field runs past the end of the data.
+    auto longLength = blob;
+    longLength[5] = 0x10;
+
+    // A processing instruction followed by text inside the root: the framework's reader would
+    // never return from it.
+    const std::string text = "<STATE><?a?>x<PARAM id=\"weight\" value=\"2.0\"/></STATE>";
+    const auto instruction = withText (text);
+
+    Instance instance (*module, host);
+    ASSERT_TRUE (instance.ok());
+
+    InputStream longStream (longLength);
+    EXPECT_TRUE (instance.state().load (instance.get(), longStream.get()));
+    EXPECT_EQ (instance.values(), savedValues);
+
+    InputStream instructionStream (instruction);
+    EXPECT_TRUE (instance.state().load (instance.get(), instructionStream.get()));
+    EXPECT_EQ (instance.value ("weight"), 2.0);
 }
 
 TEST_F (ClapPlugin, SaveFailsWhenTheHostStreamFails)

@@ -1,0 +1,171 @@
+#include "processor/StateReader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace stateblob
+{
+bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*> (text);
+    std::size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const unsigned char c = s[i];
+
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The lead byte fixes the length and the range of the first continuation byte, which
+        // is where overlong forms, surrogates and values past U+10FFFF show.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (c >= 0xc2 && c <= 0xdf)      length = 2;
+        else if (c == 0xe0)              { length = 3; low = 0xa0; }
+        else if (c >= 0xe1 && c <= 0xec) length = 3;
+        else if (c == 0xed)              { length = 3; high = 0x9f; }
+        else if (c >= 0xee && c <= 0xef) length = 3;
+        else if (c == 0xf0)              { length = 4; low = 0x90; }
+        else if (c >= 0xf1 && c <= 0xf3) length = 4;
+        else if (c == 0xf4)              { length = 4; high = 0x8f; }
+        else                             return false;
+
+        if (numBytes - i < length || s[i + 1] < low || s[i + 1] > high)
+            return false;
+
+        for (std::size_t k = 2; k < length; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+} // namespace stateblob
+
+namespace
+{
+/** Builds the framework's element tree from the parser's events, within the reader's limits. */
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder (XML_Parser p) : parser (p) {}
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<TreeBuilder*> (userData)->start (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = *static_cast<TreeBuilder*> (userData);
+
+        if (! self.stopped)
+            self.open.pop_back();
+    }
+
+    // Entity declarations live in the document type declaration; the framework never writes one.
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<TreeBuilder*> (userData)->refuse();
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+
+private:
+    void start (const XML_Char* name, const XML_Char** attributes)
+    {
+        // A stopped parser may still report the end of an element it has begun.
+        if (stopped)
+            return;
+
+        if ((int) open.size() >= stateblob::maxDepth || ++elements > stateblob::maxElements)
+            return refuse();
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+        {
+            if (++attributeCount > stateblob::maxAttributes)
+                return refuse();
+
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        }
+
+        auto* raw = element.get();
+
+        if (open.empty())
+            root = std::move (element);
+        else
+            open.back()->addChildElement (element.release());
+
+        open.push_back (raw);
+    }
+
+    void refuse()
+    {
+        stopped = true;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    XML_Parser parser;
+    std::vector<juce::XmlElement*> open;
+    int elements = 0;
+    int attributeCount = 0;
+    bool stopped = false;
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser p) const noexcept { XML_ParserFree (p); }
+};
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateblob::headerBytes)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateblob::magicNumber)
+        return {};
+
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length == 0 || length > (juce::uint32) std::numeric_limits<juce::int32>::max())
+        return {};
+
+    const auto* text = bytes + stateblob::headerBytes;
+    auto textBytes = std::min ((std::size_t) length, sizeInBytes - stateblob::headerBytes);
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, textBytes)))
+        textBytes = (std::size_t) (zero - text);
+
+    if (! stateblob::isValidUtf8 (text, textBytes))
+        return {};
+
+    // The encoding given here overrides whatever the document declares: the bytes are UTF-8.
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
+        return {};
+
+    TreeBuilder builder (parser.get());
+    XML_SetUserData (parser.get(), &builder);
+    XML_SetElementHandler (parser.get(), &TreeBuilder::startElement, &TreeBuilder::endElement);
+    XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::startDoctype);
+
+    if (XML_Parse (parser.get(), text, (int) textBytes, XML_TRUE) != XML_STATUS_OK)
+        return {};
+
+    return std::move (builder.root);
+}
