@@ -10,6 +10,38 @@ namespace
 {
 const std::array<const char*, numBands> bandNames { "Weight", "Body", "Box", "Voice", "Bite", "Air" };
 constexpr int parameterVersion = 1;
+
+// A saved value the parameters can take: a number the framework reads as finite (its ranges clamp
+// what is too large, but let a NaN through to the engine), and no exponent of more than nine
+// digits, on which the framework's number reader overflows a signed int.
+bool isReadableValue (const juce::var& value)
+{
+    if (value.isString())
+    {
+        bool inExponent = false;
+        int digits = 0;
+
+        for (auto c : value.toString())
+        {
+            if (c == 'e' || c == 'E')
+            {
+                inExponent = true;
+                digits = 0;
+            }
+            else if (inExponent && c >= '0' && c <= '9')
+            {
+                if ((digits > 0 || c != '0') && ++digits > 9)
+                    return false;
+            }
+            else if (! (inExponent && digits == 0 && (c == '+' || c == '-')))
+            {
+                inExponent = false;
+            }
+        }
+    }
+
+    return std::isfinite ((double) value);
+}
 } // namespace
 
 KelvaroProcessor::KelvaroProcessor()
@@ -193,11 +225,10 @@ bool KelvaroProcessor::readState (const void* data, int sizeInBytes)
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    // The parameters' ranges clamp what is too large, but let a NaN through to the engine. The
-    // value is read as the value-tree state reads it: each child carrying a parameter's id.
+    // As the value-tree state reads them: each child that carries a parameter's id.
     for (const auto& child : tree)
         if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr
-            && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+            && child.hasProperty ("value") && ! isReadableValue (child.getProperty ("value")))
             return false;
 
     apvts.replaceState (tree);

@@ -35,7 +35,8 @@ std::vector<float> noise (int n, unsigned seed, float amplitude = 0.5f)
 
 bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b)
 {
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    // An empty vector's data() may be null, which memcmp may not be given even for 0 bytes.
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
 }
 
 constexpr double flat[numBands] {};

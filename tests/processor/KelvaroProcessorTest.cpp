@@ -296,6 +296,8 @@ TEST (KelvaroProcessor, DamagedOrForeignStateChangesNothing)
         { "value inf", rawBlob (stateText ("<PARAM id=\"air\" value=\"inf\"/>")) },
         { "value -inf", rawBlob (stateText ("<PARAM id=\"air\" value=\"-inf\"/>")) },
         { "value 1e999", rawBlob (stateText ("<PARAM id=\"air\" value=\"1e999\"/>")) },
+        { "an exponent of ten digits", rawBlob (stateText ("<PARAM id=\"air\" value=\"0.5e3088888888\"/>")) },
+        { "a negative exponent of ten digits", rawBlob (stateText ("<PARAM id=\"air\" value=\"2E-1000000000\"/>")) },
         { "a NaN among good values", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/><PARAM id=\"stereo\" value=\"nan\"/>")) },
         { "a NaN on a second element with the same id", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/><X id=\"air\" value=\"nan\"/>")) },
     };
@@ -344,6 +346,7 @@ TEST (KelvaroProcessor, WellFormedStatesAreTakenWithValuesClamped)
         { "above the range", rawBlob (stateText (air ("7"))), 3.0f },
         { "far above the range", rawBlob (stateText (air ("1e30"))), 3.0f },
         { "below the range, beyond a float", rawBlob (stateText (air ("-1e300"))), -3.0f },
+        { "an exponent with many leading zeros", rawBlob (stateText (air ("20e-000000000000001"))), 2.0f },
     };
 
     for (const auto& c : cases)

@@ -311,7 +311,10 @@ InputStream::InputStream (std::vector<uint8_t> bytes, size_t c, size_t f)
 
         const auto n = static_cast<size_t> (std::min<uint64_t> ({ size, self.chunk, self.data.size() - self.position,
                                                                   self.failAfter - self.position }));
-        std::memcpy (buffer, self.data.data() + self.position, n);
+        // An empty vector's data() may be null, which memcpy may not be given even for 0 bytes.
+        if (n > 0)
+            std::memcpy (buffer, self.data.data() + self.position, n);
+
         self.position += n;
         return static_cast<int64_t> (n);
     };
