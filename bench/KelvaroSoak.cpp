@@ -128,7 +128,7 @@ private:
 
     std::int64_t played = 0, blocks = 0, emptyBlocks = 0;
     std::int64_t lastNonFinite = -1'000'000'000, lastInsane = -1'000'000'000;
-    std::int64_t lastNonFiniteOutput = -1, longestRecovery = 0;
+    std::int64_t longestRecovery = 0;
     std::int64_t nanInputs = 0, infInputs = 0, hugeInputs = 0, subnormalInputs = 0;
     std::int64_t bypassedCalls = 0, bypassParamBlocks = 0;
     float largestSaneOutput = 0.0f;

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ pkg-config ccache
     libexpat1-dev
+    clang-14 libclang-rt-14-dev llvm-14
     juce-modules-source juce-modules-source-data
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core

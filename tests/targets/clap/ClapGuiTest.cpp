@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -237,6 +238,23 @@ protected:
 
     void run (const Instance& instance, int ms = 300) { host->runEventLoop (instance.plugin, std::chrono::milliseconds (ms)); }
 
+    /** Runs the host's loop until the condition holds: a loaded machine may take far longer than
+        usual to map or paint a window, so the deadline is generous. */
+    bool runUntil (const Instance& instance, const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (! done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            host->runEventLoop (instance.plugin, std::chrono::milliseconds (20));
+        }
+
+        return true;
+    }
+
     ParentWindow parent;
     std::unique_ptr<TestHost> host;
     std::unique_ptr<PluginModule> module;
@@ -284,7 +302,9 @@ TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
     EXPECT_NE (parent.attributes (editorWindow).map_state, IsViewable);
 
     ASSERT_TRUE (gui->show (instance.plugin));
-    run (instance);
+    EXPECT_TRUE (runUntil (instance, [&] {
+        return parent.attributes (editorWindow).map_state == IsViewable && parent.paintedFraction (editorWindow) > 0.95;
+    }));
 
     auto a = parent.attributes (editorWindow);
     EXPECT_EQ (a.map_state, IsViewable);
@@ -301,15 +321,12 @@ TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
     const auto before = parent.pixels (editorWindow);
     instance.setWeight (3.0);
     EXPECT_EQ (parent.pixels (editorWindow), before);
-    run (instance);
-    EXPECT_NE (parent.pixels (editorWindow), before);
+    EXPECT_TRUE (runUntil (instance, [&] { return parent.pixels (editorWindow) != before; }));
 
     ASSERT_TRUE (gui->hide (instance.plugin));
-    run (instance, 100);
-    EXPECT_NE (parent.attributes (editorWindow).map_state, IsViewable);
+    EXPECT_TRUE (runUntil (instance, [&] { return parent.attributes (editorWindow).map_state != IsViewable; }));
     ASSERT_TRUE (gui->show (instance.plugin));
-    run (instance, 100);
-    EXPECT_EQ (parent.attributes (editorWindow).map_state, IsViewable);
+    EXPECT_TRUE (runUntil (instance, [&] { return parent.attributes (editorWindow).map_state == IsViewable; }));
 
     gui->destroy (instance.plugin);
     EXPECT_TRUE (parent.children().empty());
@@ -319,9 +336,8 @@ TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
     // And again: a second editor for the same instance.
     ASSERT_TRUE (instance.embed (parent));
     ASSERT_TRUE (gui->show (instance.plugin));
-    run (instance);
     ASSERT_EQ (parent.children().size(), 1u);
-    EXPECT_GT (parent.paintedFraction (parent.children()[0]), 0.95);
+    EXPECT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (parent.children()[0]) > 0.95; }));
     gui->destroy (instance.plugin);
 }
 
@@ -349,9 +365,12 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
         ASSERT_TRUE (gui->adjust_size (instance.plugin, &aw, &ah));
         ASSERT_TRUE (gui->set_size (instance.plugin, aw, ah));
         EXPECT_EQ (instance.size(), std::make_pair (aw, ah));
-        run (instance, 100);
 
         const auto child = parent.children().at (0);
+        runUntil (instance, [&] {
+            const auto a = parent.attributes (child);
+            return static_cast<uint32_t> (a.width) == aw && static_cast<uint32_t> (a.height) == ah;
+        });
         EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).width), aw);
         EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).height), ah);
 
@@ -372,8 +391,10 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
     // The host's scale replaces the display's (1 under Xvfb): twice the pixels.
     ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
     EXPECT_EQ (instance.size(), std::make_pair (2 * w, 2 * h));
-    run (instance);
     const auto child = parent.children().at (0);
+    runUntil (instance, [&] {
+        return static_cast<uint32_t> (parent.attributes (child).width) == 2 * w && parent.paintedFraction (child) > 0.95;
+    });
     EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).width), 2 * w);
     EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).height), 2 * h);
     EXPECT_GT (parent.paintedFraction (child), 0.95);
