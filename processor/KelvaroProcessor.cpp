@@ -42,6 +42,21 @@ bool isReadableValue (const juce::var& value)
 
     return std::isfinite ((double) value);
 }
+
+// The value tree turns an attribute named "base64:..." into binary data, trusting the length the
+// text gives: a few bytes can ask for gigabytes. This processor saves no binary data.
+bool hasBinaryProperty (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i).startsWith ("base64:"))
+            return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasBinaryProperty (*child))
+            return true;
+
+    return false;
+}
 } // namespace
 
 KelvaroProcessor::KelvaroProcessor()
@@ -220,7 +235,7 @@ bool KelvaroProcessor::readState (const void* data, int sizeInBytes)
     const auto xml = readStateBlob (data, (std::size_t) sizeInBytes);
 
     // Letter case is ignored; XmlElement::hasTagName would also assert on a case mismatch.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE") || hasBinaryProperty (*xml))
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);

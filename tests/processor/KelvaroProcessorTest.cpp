@@ -290,6 +290,8 @@ TEST (KelvaroProcessor, DamagedOrForeignStateChangesNothing)
         { "more attributes than the reader's limit", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/>"
                                                                           + repeated ("<a b=\"\" c=\"\" d=\"\" e=\"\" f=\"\"/>", 1022))) },
 
+        { "binary data claiming gigabytes", rawBlob (stateText ("<PARAM id=\"air\" value=\"2.0\"/><X base64:data=\"2000000000.AAAA\"/>")) },
+
         // Numbers that are not finite, which the parameters' ranges let through.
         { "value nan", rawBlob (stateText ("<PARAM id=\"air\" value=\"nan\"/>")) },
         { "value nan0", rawBlob (stateText ("<PARAM id=\"air\" value=\"nan0\"/>")) },

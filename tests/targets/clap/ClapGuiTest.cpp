@@ -392,8 +392,9 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
     ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
     EXPECT_EQ (instance.size(), std::make_pair (2 * w, 2 * h));
     const auto child = parent.children().at (0);
+    const auto scaledWidth = 2 * w;
     runUntil (instance, [&] {
-        return static_cast<uint32_t> (parent.attributes (child).width) == 2 * w && parent.paintedFraction (child) > 0.95;
+        return static_cast<uint32_t> (parent.attributes (child).width) == scaledWidth && parent.paintedFraction (child) > 0.95;
     });
     EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).width), 2 * w);
     EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).height), 2 * h);

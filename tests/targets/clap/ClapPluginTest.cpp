@@ -571,6 +571,17 @@ const std::map<std::string, double> savedValues {
     { "bite", 1.0 }, { "air", 3.0 }, { "stereo", 2.0 }, { "bypass", 1.0 },
 };
 
+// What an instance set to savedValues saves.
+std::vector<uint8_t> stateWithSavedValues (const PluginModule& module, TestHost& host)
+{
+    Instance source (module, host);
+    if (! source.ok())
+        return {};
+
+    setValues (source, savedValues);
+    return source.save();
+}
+
 // The framework's blob header around a text shorter than 256 bytes, without a closing zero.
 std::vector<uint8_t> withText (const std::string& text)
 {
@@ -630,14 +641,8 @@ TEST_F (ClapPlugin, StateIsTheProcessorsBlobThroughShortWritesAndReads)
 
 TEST_F (ClapPlugin, DamagedStateIsRefusedAndChangesNothing)
 {
-    std::vector<uint8_t> blob;
-
-    {
-        Instance source (*module, host);
-        ASSERT_TRUE (source.ok());
-        setValues (source, savedValues);
-        blob = source.save();
-    }
+    const auto blob = stateWithSavedValues (*module, host);
+    ASSERT_FALSE (blob.empty());
 
     Instance instance (*module, host);
     ASSERT_TRUE (instance.ok());
@@ -692,14 +697,8 @@ TEST_F (ClapPlugin, DamagedStateIsRefusedAndChangesNothing)
 
 TEST_F (ClapPlugin, StateTakesWhatTheProcessorTakes)
 {
-    std::vector<uint8_t> blob;
-
-    {
-        Instance source (*module, host);
-        ASSERT_TRUE (source.ok());
-        setValues (source, savedValues);
-        blob = source.save();
-    }
+    const auto blob = stateWithSavedValues (*module, host);
+    ASSERT_FALSE (blob.empty());
 
     // A complete document whose length field runs past the end of the data.
     auto longLength = blob;
