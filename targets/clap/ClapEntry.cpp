@@ -1,12 +1,12 @@
 // The module's one exported symbol, clap_entry, and its plug-in factory. The descriptor is made
-// from the plug-in settings of the build; the plug-in id comes from CLAPWRAP_PLUGIN_ID.
+// from the plug-in settings of the build; the plug-in id comes from KELVARO_CLAP_ID.
 
 #include "targets/clap/ClapPlugin.h"
 
 #include <cstring>
 
-#ifndef CLAPWRAP_PLUGIN_ID
- #error "CLAPWRAP_PLUGIN_ID must name the plug-in's reverse-domain id"
+#ifndef KELVARO_CLAP_ID
+ #error "KELVARO_CLAP_ID must name the plug-in's reverse-domain id"
 #endif
 
 namespace clapwrap
@@ -26,7 +26,7 @@ constexpr const char* features[] {
 
 const clap_plugin_descriptor descriptor {
     CLAP_VERSION,
-    CLAPWRAP_PLUGIN_ID,
+    KELVARO_CLAP_ID,
     JucePlugin_Name,
     JucePlugin_Manufacturer,
     JucePlugin_ManufacturerWebsite,

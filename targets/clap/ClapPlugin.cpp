@@ -1,3 +1,5 @@
+// One instance's life and processing: activation, blocks, parameters, state, ports and the host's reports.
+
 #include "targets/clap/ClapPlugin.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -5,14 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if JUCE_DEBUG
- #define CLAPWRAP_ON_MAIN_THREAD() jassert (isMainThread())
- #define CLAPWRAP_ON_AUDIO_THREAD() jassert (isAudioThread())
-#else
- #define CLAPWRAP_ON_MAIN_THREAD()
- #define CLAPWRAP_ON_AUDIO_THREAD()
-#endif
 
 namespace clapwrap
 {
@@ -26,92 +20,6 @@ __attribute__ ((tls_model ("initial-exec"))) thread_local bool applyingHostValue
 
 // Inside process() or flush() the host collects output events anyway; no flush request then.
 __attribute__ ((tls_model ("initial-exec"))) thread_local bool insideEventCallback = false;
-
-ClapPlugin& self (const clap_plugin* p) noexcept
-{
-    return *ClapPlugin::fromClap (p);
-}
-
-const clap_plugin_params paramsExtension {
-    [] (const clap_plugin* p) { return self (p).paramsCount(); },
-    [] (const clap_plugin* p, uint32_t index, clap_param_info* info) { return info != nullptr && self (p).paramsInfo (index, *info); },
-    [] (const clap_plugin* p, clap_id id, double* value) { return value != nullptr && self (p).paramsValue (id, *value); },
-    [] (const clap_plugin* p, clap_id id, double value, char* out, uint32_t capacity) { return self (p).paramsValueToText (id, value, out, capacity); },
-    [] (const clap_plugin* p, clap_id id, const char* text, double* value) { return value != nullptr && self (p).paramsTextToValue (id, text, *value); },
-    [] (const clap_plugin* p, const clap_input_events* in, const clap_output_events* out) { self (p).paramsFlush (in, out); },
-};
-
-const clap_plugin_state stateExtension {
-    [] (const clap_plugin* p, const clap_ostream* stream) { return stream != nullptr && self (p).stateSave (*stream); },
-    [] (const clap_plugin* p, const clap_istream* stream) { return stream != nullptr && self (p).stateLoad (*stream); },
-};
-
-const clap_plugin_audio_ports audioPortsExtension {
-    [] (const clap_plugin* p, bool isInput) { return self (p).audioPortsCount (isInput); },
-    [] (const clap_plugin* p, uint32_t index, bool isInput, clap_audio_port_info* info) { return info != nullptr && self (p).audioPortsInfo (index, isInput, *info); },
-};
-
-const clap_plugin_latency latencyExtension {
-    [] (const clap_plugin* p) { return self (p).latency(); },
-};
-
-const clap_plugin_tail tailExtension {
-    [] (const clap_plugin* p) { return self (p).tail(); },
-};
-
-const clap_plugin_render renderExtension {
-    [] (const clap_plugin*) { return false; },
-    [] (const clap_plugin* p, clap_plugin_render_mode mode) { return self (p).setRenderMode (mode); },
-};
-
-const clap_plugin_track_info trackInfoExtension {
-    [] (const clap_plugin* p) { self (p).trackInfoChanged(); },
-};
-
-// The processor takes no notes: no note ports and no note names.
-const clap_plugin_note_ports notePortsExtension {
-    [] (const clap_plugin*, bool) -> uint32_t { return 0; },
-    [] (const clap_plugin*, uint32_t, bool, clap_note_port_info*) { return false; },
-};
-
-const clap_plugin_note_name noteNameExtension {
-    [] (const clap_plugin*) -> uint32_t { return 0; },
-    [] (const clap_plugin*, uint32_t, clap_note_name*) { return false; },
-};
-
-const clap_plugin_timer_support timerSupportExtension {
-    [] (const clap_plugin* p, clap_id timerId) { self (p).onTimer (timerId); },
-};
-
-const clap_plugin_posix_fd_support fdSupportExtension {
-    [] (const clap_plugin* p, int fd, clap_posix_fd_flags flags) { self (p).onFd (fd, flags); },
-};
-
-const clap_plugin_gui guiExtension {
-    [] (const clap_plugin* p, const char* api, bool floating) { return self (p).guiIsApiSupported (api, floating); },
-    [] (const clap_plugin*, const char** api, bool* floating)
-    {
-        if (api == nullptr || floating == nullptr)
-            return false;
-
-        *api = CLAP_WINDOW_API_X11;
-        *floating = false;
-        return true;
-    },
-    [] (const clap_plugin* p, const char* api, bool floating) { return self (p).guiCreate (api, floating); },
-    [] (const clap_plugin* p) { self (p).guiDestroy(); },
-    [] (const clap_plugin* p, double scale) { return self (p).guiSetScale (scale); },
-    [] (const clap_plugin* p, uint32_t* w, uint32_t* h) { return w != nullptr && h != nullptr && self (p).guiGetSize (*w, *h); },
-    [] (const clap_plugin* p) { return self (p).guiCanResize(); },
-    [] (const clap_plugin* p, clap_gui_resize_hints* hints) { return hints != nullptr && self (p).guiGetResizeHints (*hints); },
-    [] (const clap_plugin* p, uint32_t* w, uint32_t* h) { return w != nullptr && h != nullptr && self (p).guiAdjustSize (*w, *h); },
-    [] (const clap_plugin* p, uint32_t w, uint32_t h) { return self (p).guiSetSize (w, h); },
-    [] (const clap_plugin* p, const clap_window* window) { return self (p).guiSetParent (window); },
-    [] (const clap_plugin*, const clap_window*) { return false; }, // embedded only: nothing floats
-    [] (const clap_plugin*, const char*) {},
-    [] (const clap_plugin* p) { return self (p).guiShow(); },
-    [] (const clap_plugin* p) { return self (p).guiHide(); },
-};
 } // namespace
 
 ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descriptor)
@@ -120,21 +28,7 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
       parameters (*processor),
       mainThreadId (std::this_thread::get_id())
 {
-    plugin.desc = &descriptor;
-    plugin.plugin_data = this;
-    plugin.init = [] (const clap_plugin* p) { return self (p).init(); };
-    plugin.destroy = [] (const clap_plugin* p) { delete fromClap (p); };
-    plugin.activate = [] (const clap_plugin* p, double rate, uint32_t minFrames, uint32_t maxFrames) { return self (p).activate (rate, minFrames, maxFrames); };
-    plugin.deactivate = [] (const clap_plugin* p) { self (p).deactivate(); };
-    plugin.start_processing = [] (const clap_plugin* p) { return self (p).startProcessing(); };
-    plugin.stop_processing = [] (const clap_plugin* p) { self (p).stopProcessing(); };
-    plugin.reset = [] (const clap_plugin* p) { self (p).reset(); };
-    plugin.process = [] (const clap_plugin* p, const clap_process* process) -> clap_process_status
-    {
-        return process != nullptr ? self (p).process (*process) : CLAP_PROCESS_ERROR;
-    };
-    plugin.get_extension = [] (const clap_plugin* p, const char* id) { return self (p).getExtension (id); };
-    plugin.on_main_thread = [] (const clap_plugin* p) { self (p).onMainThread(); };
+    bindEntryPoints (descriptor);
 
     processor->setPlayHead (&playHead);
     processor->addListener (this);
@@ -162,10 +56,6 @@ ClapPlugin::~ClapPlugin()
         processor->releaseResources();
 }
 
-ClapPlugin* ClapPlugin::fromClap (const clap_plugin* p) noexcept
-{
-    return p != nullptr ? static_cast<ClapPlugin*> (p->plugin_data) : nullptr;
-}
 
 bool ClapPlugin::isMainThread() const noexcept
 {
@@ -698,144 +588,6 @@ void ClapPlugin::onFd (int fd, clap_posix_fd_flags)
 {
     CLAPWRAP_ON_MAIN_THREAD();
     messageLoop->onFd (loopLink, fd);
-}
-
-//==============================================================================
-bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const
-{
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-           && processor->hasEditor() && messageLoop->isHostDriven();
-}
-
-bool ClapPlugin::guiCreate (const char* api, bool isFloating)
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow != nullptr || ! guiIsApiSupported (api, isFloating))
-        return false;
-
-    editorWindow = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height)
-    {
-        if (hostGui != nullptr && hostGui->request_resize != nullptr)
-            hostGui->request_resize (&host, width, height);
-    });
-
-    if (! editorWindow->hasEditor())
-    {
-        editorWindow.reset();
-        return false;
-    }
-
-    return true;
-}
-
-void ClapPlugin::guiDestroy()
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-    editorWindow.reset();
-}
-
-bool ClapPlugin::guiSetScale (double scale)
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-    return editorWindow != nullptr && editorWindow->setHostScale (scale);
-}
-
-bool ClapPlugin::guiGetSize (uint32_t& width, uint32_t& height) const
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow == nullptr)
-        return false;
-
-    editorWindow->getHostSize (width, height);
-    return true;
-}
-
-bool ClapPlugin::guiCanResize() const
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-    return editorWindow != nullptr && editorWindow->canResize();
-}
-
-bool ClapPlugin::guiGetResizeHints (clap_gui_resize_hints& hints) const
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow == nullptr)
-        return false;
-
-    editorWindow->getResizeHints (hints);
-    return true;
-}
-
-bool ClapPlugin::guiAdjustSize (uint32_t& width, uint32_t& height) const
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-    return editorWindow != nullptr && editorWindow->adjustHostSize (width, height);
-}
-
-bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height)
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-    return editorWindow != nullptr && editorWindow->setHostSize (width, height);
-}
-
-bool ClapPlugin::guiSetParent (const clap_window* window)
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow == nullptr || window == nullptr || window->api == nullptr
-        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
-        return false;
-
-    return editorWindow->embedInto (window->x11);
-}
-
-bool ClapPlugin::guiShow()
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow == nullptr || ! editorWindow->isOnDesktop())
-        return false;
-
-    editorWindow->setShown (true);
-    return true;
-}
-
-bool ClapPlugin::guiHide()
-{
-    CLAPWRAP_ON_MAIN_THREAD();
-
-    if (editorWindow == nullptr)
-        return false;
-
-    editorWindow->setShown (false);
-    return true;
-}
-
-//==============================================================================
-const void* ClapPlugin::getExtension (const char* id) const noexcept
-{
-    if (id == nullptr)
-        return nullptr;
-
-    const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
-
-    if (is (CLAP_EXT_PARAMS))            return &paramsExtension;
-    if (is (CLAP_EXT_STATE))             return &stateExtension;
-    if (is (CLAP_EXT_AUDIO_PORTS))       return &audioPortsExtension;
-    if (is (CLAP_EXT_LATENCY))           return &latencyExtension;
-    if (is (CLAP_EXT_TAIL))              return &tailExtension;
-    if (is (CLAP_EXT_RENDER))            return &renderExtension;
-    if (is (CLAP_EXT_TRACK_INFO) || is (CLAP_EXT_TRACK_INFO_COMPAT)) return &trackInfoExtension;
-    if (is (CLAP_EXT_NOTE_PORTS))        return &notePortsExtension;
-    if (is (CLAP_EXT_NOTE_NAME))         return &noteNameExtension;
-    if (is (CLAP_EXT_TIMER_SUPPORT))     return &timerSupportExtension;
-    if (is (CLAP_EXT_POSIX_FD_SUPPORT))  return &fdSupportExtension;
-    if (is (CLAP_EXT_GUI))               return processor->hasEditor() ? &guiExtension : nullptr;
-
-    return nullptr;
 }
 
 } // namespace clapwrap

@@ -25,6 +25,10 @@ namespace clapwrap
     in the host's window and the framework's message loop on the host's event loop. Parameter
     changes and gestures made outside the host (the editor) go back to the host as output events
     from the next process or flush.
+
+    Its code is in three files: the entry points and extension tables a host calls
+    (ClapPluginGlue.cpp), the instance's life and processing (ClapPlugin.cpp) and its editor
+    (ClapPluginGui.cpp).
 */
 class ClapPlugin final : private juce::AudioProcessorListener
 {
@@ -92,6 +96,9 @@ private:
         uint32_t index = 0;
         float normalised = 0.0f;
     };
+
+    // The host's entry points into this instance (ClapPluginGlue.cpp).
+    void bindEntryPoints (const clap_plugin_descriptor& descriptor) noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
@@ -161,3 +168,12 @@ private:
 };
 
 } // namespace clapwrap
+
+// The interface's thread rules for each call, checked in debug builds.
+#if JUCE_DEBUG
+ #define CLAPWRAP_ON_MAIN_THREAD() jassert (isMainThread())
+ #define CLAPWRAP_ON_AUDIO_THREAD() jassert (isAudioThread())
+#else
+ #define CLAPWRAP_ON_MAIN_THREAD()
+ #define CLAPWRAP_ON_AUDIO_THREAD()
+#endif

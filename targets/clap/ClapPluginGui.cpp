@@ -1,0 +1,123 @@
+// One instance's editor: the gui extension's calls, on an editor window inside the host's window.
+
+#include "targets/clap/ClapPlugin.h"
+
+#include <cstring>
+
+namespace clapwrap
+{
+
+bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const
+{
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
+           && processor->hasEditor() && messageLoop->isHostDriven();
+}
+
+bool ClapPlugin::guiCreate (const char* api, bool isFloating)
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow != nullptr || ! guiIsApiSupported (api, isFloating))
+        return false;
+
+    editorWindow = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height)
+    {
+        if (hostGui != nullptr && hostGui->request_resize != nullptr)
+            hostGui->request_resize (&host, width, height);
+    });
+
+    if (! editorWindow->hasEditor())
+    {
+        editorWindow.reset();
+        return false;
+    }
+
+    return true;
+}
+
+void ClapPlugin::guiDestroy()
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+    editorWindow.reset();
+}
+
+bool ClapPlugin::guiSetScale (double scale)
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+    return editorWindow != nullptr && editorWindow->setHostScale (scale);
+}
+
+bool ClapPlugin::guiGetSize (uint32_t& width, uint32_t& height) const
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow == nullptr)
+        return false;
+
+    editorWindow->getHostSize (width, height);
+    return true;
+}
+
+bool ClapPlugin::guiCanResize() const
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+    return editorWindow != nullptr && editorWindow->canResize();
+}
+
+bool ClapPlugin::guiGetResizeHints (clap_gui_resize_hints& hints) const
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow == nullptr)
+        return false;
+
+    editorWindow->getResizeHints (hints);
+    return true;
+}
+
+bool ClapPlugin::guiAdjustSize (uint32_t& width, uint32_t& height) const
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+    return editorWindow != nullptr && editorWindow->adjustHostSize (width, height);
+}
+
+bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height)
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+    return editorWindow != nullptr && editorWindow->setHostSize (width, height);
+}
+
+bool ClapPlugin::guiSetParent (const clap_window* window)
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow == nullptr || window == nullptr || window->api == nullptr
+        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
+        return false;
+
+    return editorWindow->embedInto (window->x11);
+}
+
+bool ClapPlugin::guiShow()
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow == nullptr || ! editorWindow->isOnDesktop())
+        return false;
+
+    editorWindow->setShown (true);
+    return true;
+}
+
+bool ClapPlugin::guiHide()
+{
+    CLAPWRAP_ON_MAIN_THREAD();
+
+    if (editorWindow == nullptr)
+        return false;
+
+    editorWindow->setShown (false);
+    return true;
+}
+
+} // namespace clapwrap
