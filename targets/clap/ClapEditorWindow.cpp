@@ -19,6 +19,7 @@ EditorWindow::EditorWindow (juce::AudioProcessor& p, ResizeCallback onEditorResi
     {
         addAndMakeVisible (*editor);
         editor->setTopLeftPosition (0, 0);
+        agreedSize = { editor->getWidth(), editor->getHeight() };
         fitToEditor();
     }
 }
@@ -139,6 +140,7 @@ bool EditorWindow::setHostSize (uint32_t width, uint32_t height)
     {
         const juce::ScopedValueSetter<bool> hostChange (applyingHostChange, true);
         editor->setSize (size.x, size.y);
+        agreedSize = size;
         fitToEditor();
     }
 
@@ -239,12 +241,28 @@ void EditorWindow::childBoundsChanged (juce::Component* child)
 
     fitToEditor();
 
-    if (! applyingHostChange && onResizeCallback != nullptr)
+    const juce::Point<int> size { editor->getWidth(), editor->getHeight() };
+
+    if (applyingHostChange || size == agreedSize)
+        return;
+
+    uint32_t w = 0, h = 0;
+    getHostSize (w, h);
+
+    if (onResizeCallback != nullptr && onResizeCallback (w, h))
     {
-        uint32_t w = 0, h = 0;
-        getHostSize (w, h);
-        onResizeCallback (w, h);
+        agreedSize = size;
+        return;
     }
+
+    // The host's window keeps its size: so does the editor.
+    {
+        const juce::ScopedValueSetter<bool> hostChange (applyingHostChange, true);
+        editor->setSize (agreedSize.x, agreedSize.y);
+        fitToEditor();
+    }
+
+    flushToDisplay();
 }
 
 } // namespace clapwrap

@@ -19,8 +19,9 @@ namespace clapwrap
 class EditorWindow final : public juce::Component
 {
 public:
-    /** Called with the new size in host pixels when the editor resizes itself. */
-    using ResizeCallback = std::function<void (uint32_t width, uint32_t height)>;
+    /** Asks the host for a new size in host pixels when the editor resizes itself; true if the
+        host took it. A refused size is taken back. */
+    using ResizeCallback = std::function<bool (uint32_t width, uint32_t height)>;
 
     EditorWindow (juce::AudioProcessor& processor, ResizeCallback onEditorResized);
     ~EditorWindow() override;
@@ -51,6 +52,8 @@ private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     ResizeCallback onResizeCallback;
+    // The editor's size (unscaled) that the host's window holds.
+    juce::Point<int> agreedSize;
     double hostScale = 0.0;
     bool applyingHostChange = false;
 

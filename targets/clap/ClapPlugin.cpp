@@ -334,7 +334,7 @@ void ClapPlugin::queueOutgoing (uint16_t type, int index, float normalised) noex
         return;
 
     // A full queue drops the change: a thousand changes between two host calls is a stuck host.
-    outgoing.push ({ type, static_cast<uint32_t> (index), normalised });
+    outgoing.push ({ type, static_cast<uint32_t> (index), normalised, stateLoads.load (std::memory_order_acquire) });
 
     if (! insideEventCallback && hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush (&host);
@@ -347,7 +347,7 @@ void ClapPlugin::sendOutgoing (const clap_output_events* out) noexcept
 
     if (hasHeldBack)
     {
-        if (! pushOutgoing (*out, heldBack))
+        if (! isSupersededByLoad (heldBack) && ! pushOutgoing (*out, heldBack))
             return;
 
         hasHeldBack = false;
@@ -357,6 +357,9 @@ void ClapPlugin::sendOutgoing (const clap_output_events* out) noexcept
 
     while (outgoing.pop (event))
     {
+        if (isSupersededByLoad (event))
+            continue;
+
         if (! pushOutgoing (*out, event))
         {
             // The host's list is full: this one goes first next time.
@@ -365,6 +368,13 @@ void ClapPlugin::sendOutgoing (const clap_output_events* out) noexcept
             return;
         }
     }
+}
+
+bool ClapPlugin::isSupersededByLoad (const OutgoingEvent& event) const noexcept
+{
+    // A value from before a state load would undo the loaded one in the host after its rescan.
+    // Gestures carry no value: they still open and close in pairs.
+    return event.type == CLAP_EVENT_PARAM_VALUE && event.loadsBefore != stateLoads.load (std::memory_order_acquire);
 }
 
 bool ClapPlugin::pushOutgoing (const clap_output_events& out, const OutgoingEvent& event) noexcept
@@ -488,6 +498,9 @@ bool ClapPlugin::stateLoad (const clap_istream& stream)
         if (! loadState (*processor, blob))
             return false;
     }
+
+    // Editor changes still waiting for the host are older than the loaded values.
+    stateLoads.fetch_add (1, std::memory_order_acq_rel);
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);

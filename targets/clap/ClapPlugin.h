@@ -95,6 +95,7 @@ private:
         uint16_t type = 0;
         uint32_t index = 0;
         float normalised = 0.0f;
+        uint32_t loadsBefore = 0; // the state loads made before this change
     };
 
     // The host's entry points into this instance (ClapPluginGlue.cpp).
@@ -108,6 +109,7 @@ private:
     void queueOutgoing (uint16_t type, int index, float normalised) noexcept;
     void sendOutgoing (const clap_output_events* out) noexcept;
     bool pushOutgoing (const clap_output_events& out, const OutgoingEvent& event) noexcept;
+    [[nodiscard]] bool isSupersededByLoad (const OutgoingEvent& event) const noexcept;
     void handleInputEvent (const clap_event_header& event, uint32_t atSample) noexcept;
     void applyHostValue (uint32_t index, double plain) noexcept;
     void renderPiece (uint32_t start, uint32_t length) noexcept;
@@ -157,6 +159,7 @@ private:
     EventQueue<OutgoingEvent, 1024> outgoing;
     OutgoingEvent heldBack;
     bool hasHeldBack = false;
+    std::atomic<uint32_t> stateLoads { 0 };
 
     // The latency the host last heard of; main thread.
     uint32_t reportedLatency = 0;

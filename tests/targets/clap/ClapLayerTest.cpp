@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -94,6 +95,19 @@ void drag (juce::AudioProcessorParameter& parameter, std::initializer_list<float
         parameter.setValueNotifyingHost (v);
 
     parameter.endChangeGesture();
+}
+
+/** The state a processor saves with the given parameters set (normalised values). */
+std::vector<uint8_t> savedState (std::initializer_list<std::pair<const char*, float>> normalisedValues)
+{
+    KelvaroProcessor other;
+
+    for (const auto& [id, value] : normalisedValues)
+        other.apvts.getParameter (id)->setValueNotifyingHost (value);
+
+    juce::MemoryBlock blob;
+    other.getStateInformation (blob);
+    return { static_cast<const uint8_t*> (blob.getData()), static_cast<const uint8_t*> (blob.getData()) + blob.getSize() };
 }
 
 bool runUntil (TestHost& host, const clap_plugin* plugin, const std::atomic<bool>& flag)
@@ -199,16 +213,7 @@ TEST (ClapLayer, LoadingStateSendsOneRescanInsteadOfChanges)
     TestHost host;
     Layer layer (host);
 
-    juce::MemoryBlock blob;
-    {
-        KelvaroProcessor other;
-        other.apvts.getParameter ("weight")->setValueNotifyingHost (1.0f);
-        other.getStateInformation (blob);
-    }
-
-    const std::vector<uint8_t> bytes (static_cast<const uint8_t*> (blob.getData()),
-                                      static_cast<const uint8_t*> (blob.getData()) + blob.getSize());
-    InputStream stream (bytes, 5);
+    InputStream stream (savedState ({ { "weight", 1.0f } }), 5);
     ASSERT_TRUE (extensionOf<clap_plugin_state> (layer.plugin(), CLAP_EXT_STATE)->load (layer.plugin(), stream.get()));
 
     EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("weight")->load(), 3.0f);
@@ -217,6 +222,67 @@ TEST (ClapLayer, LoadingStateSendsOneRescanInsteadOfChanges)
     OutputEvents out;
     layer.flush (nullptr, out);
     EXPECT_TRUE (out.events.empty());
+}
+
+TEST (ClapLayer, EditorChangesQueuedBeforeAStateLoadNeverReachTheHost)
+{
+    for (const auto active : { false, true })
+    {
+        SCOPED_TRACE (active ? "active" : "inactive");
+        TestHost host;
+        Layer layer (host);
+        const auto* plugin = layer.plugin();
+
+        if (active)
+        {
+            ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+            host.onAudioThread ([&] { ASSERT_TRUE (plugin->start_processing (plugin)); });
+        }
+
+        // What the host collects next: from a block while active, else from a flush.
+        const auto collect = [&]
+        {
+            OutputEvents out;
+
+            if (active)
+                host.onAudioThread ([&] { layer.process (64, nullptr, &out); });
+            else
+                layer.flush (nullptr, out);
+
+            return out.events;
+        };
+
+        const auto hostValue = [&] (const char* id)
+        {
+            double value = std::nan ("");
+            EXPECT_TRUE (layer.params().get_value (plugin, hashParameterId (id), &value));
+            return value;
+        };
+
+        // The editor moves two controls; the host has not collected the changes when it loads a state.
+        drag (layer.parameter ("weight"), { 0.0f, 0.25f });
+        layer.parameter ("stereo").setValueNotifyingHost (1.0f);
+
+        InputStream stream (savedState ({ { "weight", 1.0f } }));
+        ASSERT_TRUE (extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE)->load (plugin, stream.get()));
+        EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
+
+        // The gesture still closes, but no old value follows the loaded ones.
+        const auto events = collect();
+        EXPECT_EQ (events.size(), 2u);
+
+        for (const auto& e : events)
+            EXPECT_NE (e.type, CLAP_EVENT_PARAM_VALUE) << e.paramId << " " << e.value;
+
+        EXPECT_EQ (hostValue ("weight"), 3.0);
+        EXPECT_EQ (hostValue ("stereo"), 0.0);
+
+        // Changes after the load travel as before.
+        drag (layer.parameter ("air"), { 1.0f });
+        const auto later = collect();
+        ASSERT_EQ (later.size(), 3u);
+        expectEvent (later[1], CLAP_EVENT_PARAM_VALUE, "air", 3.0);
+    }
 }
 
 //============================================================================== processor reports
@@ -498,6 +564,50 @@ TEST (ClapLayer, AnEditorThatResizesItselfAsksTheHost)
 
     gui->destroy (layer.plugin());
     EXPECT_EQ (layer.processor().getActiveEditor(), nullptr);
+}
+
+TEST (ClapLayer, AResizeTheHostRefusesIsTakenBack)
+{
+    TestHost host;
+    host.acceptResize = false;
+    Layer layer (host);
+    const auto* plugin = layer.plugin();
+    const auto* gui = extensionOf<clap_plugin_gui> (plugin, CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin, 2.0));
+
+    auto* editor = layer.processor().getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto w = editor->getWidth();
+    const auto h = editor->getHeight();
+
+    using Size = std::pair<uint32_t, uint32_t>;
+    const auto hostPixels = [] (int width, int height) { return Size (static_cast<uint32_t> (2 * width), static_cast<uint32_t> (2 * height)); };
+    const auto editorSize = [&] { return std::make_pair (editor->getWidth(), editor->getHeight()); };
+    const auto pluginSize = [&]
+    {
+        Size size;
+        EXPECT_TRUE (gui->get_size (plugin, &size.first, &size.second));
+        return size;
+    };
+
+    // Refused: the editor goes back to the size the host holds, without asking again.
+    editor->setSize (w + 20, h + 10);
+    ASSERT_EQ (host.resizeRequests.size(), 1u);
+    EXPECT_EQ (host.resizeRequests.back(), hostPixels (w + 20, h + 10));
+    EXPECT_EQ (editorSize(), std::make_pair (w, h));
+    EXPECT_EQ (pluginSize(), hostPixels (w, h));
+
+    // Accepted, the new size is what the host holds: a later refusal goes back to it.
+    host.acceptResize = true;
+    editor->setSize (w + 20, h + 10);
+    host.acceptResize = false;
+    editor->setSize (w + 40, h + 30);
+    EXPECT_EQ (host.resizeRequests.size(), 3u);
+    EXPECT_EQ (editorSize(), std::make_pair (w + 20, h + 10));
+    EXPECT_EQ (pluginSize(), hostPixels (w + 20, h + 10));
+
+    gui->destroy (plugin);
 }
 
 //============================================================================== parameter map

@@ -79,7 +79,7 @@ TestHost::TestHost (HostOptions o)
     gui.request_resize = [] (const clap_host* h, uint32_t w, uint32_t hgt)
     {
         of (h).resizeRequests.emplace_back (w, hgt);
-        return true;
+        return of (h).acceptResize;
     };
     gui.request_show = [] (const clap_host*) { return false; };
     gui.request_hide = [] (const clap_host*) { return false; };

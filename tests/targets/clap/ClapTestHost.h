@@ -88,6 +88,9 @@ public:
         std::chrono::steady_clock::time_point due;
     };
 
+    /** What request_resize answers. */
+    bool acceptResize = true;
+
     // What the plug-in asked for.
     int requestFlushCount = 0;
     int requestCallbackCount = 0;
