@@ -16,6 +16,21 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace clapwrap
 {
+namespace
+{
+// The framework's display connection, if it has one, and whether Xlib holds events read from it.
+::Display* displayWithBufferedEvents()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return nullptr;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0 ? display : nullptr;
+}
+} // namespace
 
 // What the framework's plug-in message thread does, without the quit message its destructor
 // posts: that would stop every later message while the framework lives on past this loop.
@@ -132,6 +147,7 @@ void MessageLoop::onFd (HostLoopLink& link, int fd)
         return;
 
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    dispatchBufferedDisplayEvents();
 }
 
 void MessageLoop::onTimer (HostLoopLink& link, clap_id timerId)
@@ -140,6 +156,7 @@ void MessageLoop::onTimer (HostLoopLink& link, clap_id timerId)
         return;
 
     dispatchPending();
+    dispatchBufferedDisplayEvents();
 }
 
 void MessageLoop::dispatchPending()
@@ -148,6 +165,19 @@ void MessageLoop::dispatchPending()
     for (int round = 0; round < 16; ++round)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             break;
+}
+
+void MessageLoop::dispatchBufferedDisplayEvents()
+{
+    // The framework's handler reads on until Xlib holds nothing more.
+    if (auto* display = displayWithBufferedEvents())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
+}
+
+void MessageLoop::wakeForBufferedDisplayEvents()
+{
+    if (displayWithBufferedEvents() != nullptr)
+        juce::MessageManager::callAsync ([] {});
 }
 
 void MessageLoop::connect (HostLoopLink& link)

@@ -6,6 +6,17 @@
 
 namespace clapwrap
 {
+namespace
+{
+// The editor's window talks to the X server, and Xlib reads ahead whenever it waits for an answer:
+// a call that touches the window ends by making sure the host's loop comes back for what was read.
+struct WakeForBufferedEvents
+{
+    WakeForBufferedEvents() = default;
+    ~WakeForBufferedEvents() { MessageLoop::wakeForBufferedDisplayEvents(); }
+    JUCE_DECLARE_NON_COPYABLE (WakeForBufferedEvents)
+};
+} // namespace
 
 bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const
 {
@@ -37,12 +48,14 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 void ClapPlugin::guiDestroy()
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
     editorWindow.reset();
 }
 
 bool ClapPlugin::guiSetScale (double scale)
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
     return editorWindow != nullptr && editorWindow->setHostScale (scale);
 }
 
@@ -83,12 +96,14 @@ bool ClapPlugin::guiAdjustSize (uint32_t& width, uint32_t& height) const
 bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height)
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
     return editorWindow != nullptr && editorWindow->setHostSize (width, height);
 }
 
 bool ClapPlugin::guiSetParent (const clap_window* window)
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
 
     if (editorWindow == nullptr || window == nullptr || window->api == nullptr
         || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
@@ -100,6 +115,7 @@ bool ClapPlugin::guiSetParent (const clap_window* window)
 bool ClapPlugin::guiShow()
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
 
     if (editorWindow == nullptr || ! editorWindow->isOnDesktop())
         return false;
@@ -111,6 +127,7 @@ bool ClapPlugin::guiShow()
 bool ClapPlugin::guiHide()
 {
     CLAPWRAP_ON_MAIN_THREAD();
+    const WakeForBufferedEvents wake;
 
     if (editorWindow == nullptr)
         return false;

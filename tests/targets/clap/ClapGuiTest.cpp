@@ -3,143 +3,20 @@
 
 #include "ClapTestHost.h"
 #include "tests/support/FaceOnScreen.h"
-#include "tests/support/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines None and Bool as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ParentWindow.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 using namespace claptest;
 
 namespace
 {
-constexpr unsigned long background = 0xff00ff;
-
-// The default handler would end the process on an X error, so the host forgives them, as the
-// framework's own applications do, and counts them so a test can say there were none.
-int xErrors = 0;
-
-int forgiveXErrors (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
-// Right after a test, Xvfb may refuse a new connection for a moment (EAGAIN): ask again.
-Display* openDisplay()
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        return nullptr;
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        if (auto* display = XOpenDisplay (nullptr))
-            return display;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-
-    return nullptr;
-}
-
-class ParentWindow
-{
-public:
-    ParentWindow() : display (openDisplay())
-    {
-        if (display == nullptr)
-            return;
-
-        XSetErrorHandler (forgiveXErrors);
-
-        for (const auto* name : testsupport::windowManagerAtoms)
-            XInternAtom (display, name, False);
-
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-
-    ~ParentWindow()
-    {
-        if (display == nullptr)
-            return;
-
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
-    }
-
-    ParentWindow (const ParentWindow&) = delete;
-    ParentWindow& operator= (const ParentWindow&) = delete;
-
-    [[nodiscard]] std::vector<Window> children() const
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-
-        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
-        {
-            result.assign (list, list + count);
-            XFree (list);
-        }
-
-        return result;
-    }
-
-    [[nodiscard]] XWindowAttributes attributes (Window w) const
-    {
-        XWindowAttributes a {};
-        XGetWindowAttributes (display, w, &a);
-        return a;
-    }
-
-    /** The window's pixels as the screen shows them; empty when it cannot be read. */
-    [[nodiscard]] std::vector<unsigned long> pixels (Window w) const
-    {
-        XSync (display, False);
-        const auto a = attributes (w);
-        std::vector<unsigned long> result;
-
-        if (a.map_state != IsViewable)
-            return result;
-
-        if (auto* image = XGetImage (display, w, 0, 0, static_cast<unsigned> (a.width), static_cast<unsigned> (a.height), AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < a.height; ++y)
-                for (int x = 0; x < a.width; ++x)
-                    result.push_back (XGetPixel (image, x, y) & 0xffffff);
-
-            XDestroyImage (image);
-        }
-
-        return result;
-    }
-
-    [[nodiscard]] double paintedFraction (Window w) const
-    {
-        const auto p = pixels (w);
-
-        if (p.empty())
-            return 0.0;
-
-        return static_cast<double> (std::count_if (p.begin(), p.end(), [] (auto v) { return v != background; })) / static_cast<double> (p.size());
-    }
-
-    Display* const display;
-    Window window = 0;
-};
-
 class Instance
 {
 public:

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// Last: Xlib defines None and Bool as macros.
+#include "ParentWindow.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -609,6 +612,81 @@ TEST (ClapLayer, AResizeTheHostRefusesIsTakenBack)
 
     gui->destroy (plugin);
 }
+
+//============================================================================== X events
+namespace
+{
+struct PressCounter final : public juce::MouseListener
+{
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    int presses = 0;
+};
+
+struct HostLoop
+{
+    const char* name;
+    bool timerSupport;
+    bool fdSupport;
+};
+
+void PrintTo (const HostLoop& loop, std::ostream* os)
+{
+    *os << loop.name;
+}
+
+class ClapLayerDisplay : public ::testing::TestWithParam<HostLoop> {};
+} // namespace
+
+// The host sees the display's descriptor readable only for what Xlib has not read yet.
+TEST_P (ClapLayerDisplay, EventsXlibHasAlreadyReadAreHandledWithoutNewTraffic)
+{
+    ParentWindow parent;
+
+    if (parent.display == nullptr)
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+
+    TestHost host ({ GetParam().timerSupport, GetParam().fdSupport, true, false, {} });
+    Layer layer (host);
+    const auto* plugin = layer.plugin();
+    const auto* gui = extensionOf<clap_plugin_gui> (plugin, CLAP_EXT_GUI);
+
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.window;
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    host.runEventLoop (plugin, std::chrono::milliseconds (100));
+
+    const auto children = parent.children();
+    ASSERT_EQ (children.size(), 1u);
+    PressCounter counter;
+    auto* editor = layer.processor().getActiveEditor();
+    editor->addMouseListener (&counter, true);
+
+    // Read ahead by a framework call that asks the server something inside a dispatch, as
+    // painting does: handled within the same call from the host.
+    juce::MessageManager::callAsync ([&]
+    {
+        parent.sendClick (children[0], 5, 5);
+        juce::ignoreUnused (juce::Desktop::getMousePosition());
+    });
+    host.dispatchOnce (plugin);
+    EXPECT_EQ (counter.presses, 1);
+
+    // Read ahead by one of the host's gui calls: handled at the host's next pass.
+    parent.sendClick (children[0], 5, 5);
+    ASSERT_TRUE (gui->show (plugin));
+    host.dispatchOnce (plugin);
+    EXPECT_EQ (counter.presses, 2);
+
+    editor->removeMouseListener (&counter);
+    gui->destroy (plugin);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostLoops, ClapLayerDisplay,
+                          ::testing::Values (HostLoop { "Descriptors", false, true }, HostLoop { "Timer", true, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //============================================================================== parameter map
 namespace

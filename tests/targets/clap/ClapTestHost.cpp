@@ -176,41 +176,50 @@ void TestHost::onAudioThread (const std::function<void()>& fn)
 
 void TestHost::runEventLoop (const clap_plugin* plugin, std::chrono::milliseconds duration)
 {
+    const auto end = std::chrono::steady_clock::now() + duration;
+
+    while (std::chrono::steady_clock::now() < end)
+        loopPass (plugin, false, 2);
+}
+
+void TestHost::dispatchOnce (const clap_plugin* plugin)
+{
+    loopPass (plugin, true, 0);
+}
+
+void TestHost::loopPass (const clap_plugin* plugin, bool everyTimerDue, int pollTimeoutMs)
+{
     using Clock = std::chrono::steady_clock;
 
     const auto* timerExt = extensionOf<clap_plugin_timer_support> (plugin, CLAP_EXT_TIMER_SUPPORT);
     const auto* fdExt = extensionOf<clap_plugin_posix_fd_support> (plugin, CLAP_EXT_POSIX_FD_SUPPORT);
-    const auto end = Clock::now() + duration;
 
-    while (Clock::now() < end)
+    // Copies: a callback may register or unregister timers and descriptors.
+    for (const auto timer : std::vector<Timer> (timers))
     {
-        // Copies: a callback may register or unregister timers and descriptors.
-        for (const auto timer : std::vector<Timer> (timers))
-        {
-            const auto now = Clock::now();
+        const auto now = Clock::now();
 
-            if (now < timer.due)
-                continue;
+        if (now < timer.due && ! everyTimerDue)
+            continue;
 
-            for (auto& t : timers)
-                if (t.id == timer.id)
-                    t.due = now + std::chrono::milliseconds (t.periodMs);
+        for (auto& t : timers)
+            if (t.id == timer.id)
+                t.due = now + std::chrono::milliseconds (t.periodMs);
 
-            if (timerExt != nullptr)
-                timerExt->on_timer (plugin, timer.id);
-        }
-
-        std::vector<pollfd> watched;
-
-        for (const auto fd : fds)
-            watched.push_back ({ fd, POLLIN, 0 });
-
-        if (poll (watched.data(), watched.size(), 2) > 0)
-            for (const auto& w : watched)
-                if ((w.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && fdExt != nullptr
-                    && std::find (fds.begin(), fds.end(), w.fd) != fds.end())
-                    fdExt->on_fd (plugin, w.fd, (w.revents & POLLIN) != 0 ? CLAP_POSIX_FD_READ : CLAP_POSIX_FD_ERROR);
+        if (timerExt != nullptr)
+            timerExt->on_timer (plugin, timer.id);
     }
+
+    std::vector<pollfd> watched;
+
+    for (const auto fd : fds)
+        watched.push_back ({ fd, POLLIN, 0 });
+
+    if (poll (watched.data(), watched.size(), pollTimeoutMs) > 0)
+        for (const auto& w : watched)
+            if ((w.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && fdExt != nullptr
+                && std::find (fds.begin(), fds.end(), w.fd) != fds.end())
+                fdExt->on_fd (plugin, w.fd, (w.revents & POLLIN) != 0 ? CLAP_POSIX_FD_READ : CLAP_POSIX_FD_ERROR);
 }
 
 //==============================================================================

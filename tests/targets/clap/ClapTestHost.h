@@ -81,6 +81,10 @@ public:
         due timers are handed to the plug-in. */
     void runEventLoop (const clap_plugin* plugin, std::chrono::milliseconds duration);
 
+    /** One pass of the event loop that waits for nothing: every timer fires, and the descriptors
+        readable at this moment are handed to the plug-in. */
+    void dispatchOnce (const clap_plugin* plugin);
+
     struct Timer
     {
         clap_id id;
@@ -106,6 +110,7 @@ public:
 private:
     static TestHost& of (const clap_host* h) { return *static_cast<TestHost*> (h->host_data); }
     static const void* getExtension (const clap_host* h, const char* id);
+    void loopPass (const clap_plugin* plugin, bool everyTimerDue, int pollTimeoutMs);
 
     HostOptions options;
     clap_host host {};

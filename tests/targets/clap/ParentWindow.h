@@ -1,0 +1,43 @@
+#pragma once
+
+// A host's own top-level X11 window for the tests to embed an editor in, on a connection of the
+// host's own, with what the tests read back from the X server.
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace claptest
+{
+
+/** The X errors forgiven so far on any connection, so that a test can say there were none. */
+extern int xErrors;
+
+class ParentWindow
+{
+public:
+    /** Without a display (no DISPLAY), display stays null and nothing else works. */
+    ParentWindow();
+    ~ParentWindow();
+
+    ParentWindow (const ParentWindow&) = delete;
+    ParentWindow& operator= (const ParentWindow&) = delete;
+
+    static constexpr unsigned long background = 0xff00ff;
+
+    [[nodiscard]] std::vector<Window> children() const;
+    [[nodiscard]] XWindowAttributes attributes (Window w) const;
+
+    /** The window's pixels as the screen shows them; empty when it cannot be read. */
+    [[nodiscard]] std::vector<unsigned long> pixels (Window w) const;
+    [[nodiscard]] double paintedFraction (Window w) const;
+
+    /** A press and release of the first button at (x, y) in window w, sent as the server would
+        send them; on return the server has passed them on to the window's owner. */
+    void sendClick (Window w, int x, int y) const;
+
+    Display* const display;
+    Window window = 0;
+};
+
+} // namespace claptest
