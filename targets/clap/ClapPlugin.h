@@ -74,6 +74,7 @@ public:
     void onFd (int fd, clap_posix_fd_flags flags);
 
     bool guiIsApiSupported (const char* api, bool isFloating) const;
+    bool guiGetPreferredApi (const char*& api, bool& isFloating) const;
     bool guiCreate (const char* api, bool isFloating);
     void guiDestroy();
     bool guiSetScale (double scale);

@@ -70,15 +70,7 @@ const clap_plugin_posix_fd_support fdSupportExtension {
 
 const clap_plugin_gui guiExtension {
     [] (const clap_plugin* p, const char* api, bool floating) { return self (p).guiIsApiSupported (api, floating); },
-    [] (const clap_plugin*, const char** api, bool* floating)
-    {
-        if (api == nullptr || floating == nullptr)
-            return false;
-
-        *api = CLAP_WINDOW_API_X11;
-        *floating = false;
-        return true;
-    },
+    [] (const clap_plugin* p, const char** api, bool* floating) { return api != nullptr && floating != nullptr && self (p).guiGetPreferredApi (*api, *floating); },
     [] (const clap_plugin* p, const char* api, bool floating) { return self (p).guiCreate (api, floating); },
     [] (const clap_plugin* p) { self (p).guiDestroy(); },
     [] (const clap_plugin* p, double scale) { return self (p).guiSetScale (scale); },

@@ -24,6 +24,17 @@ bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const
            && processor->hasEditor() && messageLoop->isHostDriven();
 }
 
+bool ClapPlugin::guiGetPreferredApi (const char*& api, bool& isFloating) const
+{
+    // Only an api that create() would take.
+    if (! guiIsApiSupported (CLAP_WINDOW_API_X11, false))
+        return false;
+
+    api = CLAP_WINDOW_API_X11;
+    isFloating = false;
+    return true;
+}
+
 bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 {
     CLAPWRAP_ON_MAIN_THREAD();

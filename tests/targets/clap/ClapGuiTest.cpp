@@ -482,6 +482,131 @@ TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
     }
 }
 
+TEST_P (ClapGui, FollowsTheDocumentedCallOrder)
+{
+    // create, set_scale, can_resize, the size (set from a previous session when resizable, else
+    // asked), set_parent, show: the window the host made room for is the one that shows.
+    Instance instance (*module, *host);
+    ASSERT_NE (instance.gui, nullptr);
+    const auto* gui = instance.gui;
+    const auto* plugin = instance.plugin;
+
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->set_scale (plugin, 2.0));
+    auto [w, h] = instance.size();
+
+    if (gui->can_resize (plugin))
+    {
+        w += 40;
+        h += 30;
+        ASSERT_TRUE (gui->adjust_size (plugin, &w, &h));
+        ASSERT_TRUE (gui->set_size (plugin, w, h));
+    }
+
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.window;
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    run (instance);
+
+    EXPECT_EQ (instance.size(), std::make_pair (w, h));
+    const auto children = parent.children();
+    ASSERT_EQ (children.size(), 1u);
+    const auto a = parent.attributes (children[0]);
+    EXPECT_EQ (a.map_state, IsViewable);
+    EXPECT_EQ (static_cast<uint32_t> (a.width), w);
+    EXPECT_EQ (static_cast<uint32_t> (a.height), h);
+    EXPECT_GT (parent.paintedFraction (children[0]), 0.95);
+
+    ASSERT_TRUE (gui->hide (plugin));
+    gui->destroy (plugin);
+    EXPECT_TRUE (parent.children().empty());
+}
+
+TEST_P (ClapGui, AnInstanceCanBeDestroyedFromAnyState)
+{
+    struct Case
+    {
+        const char* state;
+        bool init, activate, startProcessing, createEditor, showEditor;
+    };
+
+    const Case table[] {
+        { "created", false, false, false, false, false },
+        { "initialised", true, false, false, false, false },
+        { "active", true, true, false, false, false },
+        { "processing", true, true, true, false, false },
+        { "with an editor", true, false, false, true, false },
+        { "with an editor shown", true, false, false, true, true },
+        { "processing with an editor shown", true, true, true, true, true },
+    };
+
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE (c.state);
+        const auto* factory = module->getFactory();
+        const auto* plugin = factory->create_plugin (factory, host->get(), KELVARO_CLAP_ID);
+        ASSERT_NE (plugin, nullptr);
+
+        if (c.init)
+        {
+            ASSERT_TRUE (plugin->init (plugin));
+        }
+
+        if (c.activate)
+        {
+            ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 256));
+        }
+
+        if (c.startProcessing)
+        {
+            float samples[2][64] {};
+            float* channels[2] { samples[0], samples[1] };
+            clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
+            auto process = makeProcess (buffer, buffer, 64);
+
+            host->onAudioThread ([&]
+            {
+                ASSERT_TRUE (plugin->start_processing (plugin));
+                EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE);
+            });
+        }
+
+        if (c.createEditor)
+        {
+            const auto* gui = extensionOf<clap_plugin_gui> (plugin, CLAP_EXT_GUI);
+            ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+
+            if (c.showEditor)
+            {
+                clap_window window {};
+                window.api = CLAP_WINDOW_API_X11;
+                window.x11 = parent.window;
+                ASSERT_TRUE (gui->set_parent (plugin, &window));
+                ASSERT_TRUE (gui->show (plugin));
+                host->runEventLoop (plugin, std::chrono::milliseconds (50));
+                EXPECT_EQ (parent.children().size(), 1u);
+            }
+        }
+
+        plugin->destroy (plugin);
+
+        EXPECT_TRUE (parent.children().empty());
+        EXPECT_TRUE (host->fds.empty());
+        EXPECT_TRUE (host->timers.empty());
+    }
+
+    // The module is as good as new.
+    Instance instance (*module, *host);
+    ASSERT_NE (instance.gui, nullptr);
+    ASSERT_TRUE (instance.embed (parent));
+    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    run (instance);
+    ASSERT_EQ (parent.children().size(), 1u);
+    EXPECT_GT (parent.paintedFraction (parent.children()[0]), 0.95);
+}
+
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui,
                           ::testing::Values (LoopCase { true, false }, LoopCase { false, true }),
                           [] (const auto& info) { return info.param.fdSupport ? std::string ("Descriptors") : std::string ("Timer"); });

@@ -757,6 +757,11 @@ TEST_F (ClapPlugin, HostWithoutAnEventLoopGetsNoEditorButProcesses)
     EXPECT_FALSE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, false));
     EXPECT_FALSE (gui->create (instance.get(), CLAP_WINDOW_API_X11, false));
 
+    // Nor does it name an api that it would then refuse.
+    const char* api = nullptr;
+    bool floating = false;
+    EXPECT_FALSE (gui->get_preferred_api (instance.get(), &api, &floating));
+
     ASSERT_TRUE (instance->activate (instance.get(), 48000.0, 1, 64));
     float samples[64] {};
     samples[0] = 1.0f;
