@@ -19,7 +19,6 @@ EditorWindow::EditorWindow (juce::AudioProcessor& p, ResizeCallback onEditorResi
     {
         addAndMakeVisible (*editor);
         editor->setTopLeftPosition (0, 0);
-        agreedSize = { editor->getWidth(), editor->getHeight() };
         fitToEditor();
     }
 }
@@ -65,6 +64,14 @@ void EditorWindow::getHostSize (uint32_t& width, uint32_t& height) const
     const auto size = editor != nullptr ? toHostPixels ({ editor->getWidth(), editor->getHeight() }) : juce::Point<int>();
     width = static_cast<uint32_t> (juce::jmax (0, size.x));
     height = static_cast<uint32_t> (juce::jmax (0, size.y));
+}
+
+void EditorWindow::tellHostSize (uint32_t& width, uint32_t& height)
+{
+    getHostSize (width, height);
+
+    if (editor != nullptr)
+        agreedSize = juce::Point<int> { editor->getWidth(), editor->getHeight() };
 }
 
 bool EditorWindow::canResize() const noexcept
@@ -131,7 +138,7 @@ bool EditorWindow::setHostSize (uint32_t width, uint32_t height)
     if (! canResize())
     {
         uint32_t w = 0, h = 0;
-        getHostSize (w, h);
+        tellHostSize (w, h);
         return w == width && h == height;
     }
 
@@ -243,7 +250,7 @@ void EditorWindow::childBoundsChanged (juce::Component* child)
 
     const juce::Point<int> size { editor->getWidth(), editor->getHeight() };
 
-    if (applyingHostChange || size == agreedSize)
+    if (applyingHostChange || ! agreedSize.has_value() || size == *agreedSize)
         return;
 
     uint32_t w = 0, h = 0;
@@ -258,7 +265,7 @@ void EditorWindow::childBoundsChanged (juce::Component* child)
     // The host's window keeps its size: so does the editor.
     {
         const juce::ScopedValueSetter<bool> hostChange (applyingHostChange, true);
-        editor->setSize (agreedSize.x, agreedSize.y);
+        editor->setSize (agreedSize->x, agreedSize->y);
         fitToEditor();
     }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace clapwrap
 {
@@ -29,6 +30,9 @@ public:
     [[nodiscard]] bool hasEditor() const noexcept { return editor != nullptr; }
 
     void getHostSize (uint32_t& width, uint32_t& height) const;
+
+    /** The size for the host's get_size, which the host's window holds from then on. */
+    void tellHostSize (uint32_t& width, uint32_t& height);
     [[nodiscard]] bool canResize() const noexcept;
     void getResizeHints (clap_gui_resize_hints& hints) const;
     bool adjustHostSize (uint32_t& width, uint32_t& height) const;
@@ -52,8 +56,9 @@ private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     ResizeCallback onResizeCallback;
-    // The editor's size (unscaled) that the host's window holds.
-    juce::Point<int> agreedSize;
+    // The editor's size (unscaled) that the host's window holds, once the host has asked for or
+    // set one; before that the editor sizes itself freely.
+    std::optional<juce::Point<int>> agreedSize;
     double hostScale = 0.0;
     bool applyingHostChange = false;
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Declarations of the CLAP 1.2.7 plug-in interface: only the records, identifiers and constants
-// this layer and its test host use. Layouts follow the interface's C ABI with natural alignment;
-// the static_asserts at the end pin the x86-64 offsets the hosts rely on.
+// Our own declarations of the CLAP 1.2.7 plug-in interface, written from its public description,
+// and the only ones in the project: just the records, identifiers and constants this layer and its
+// test host use. Layouts follow the interface's C ABI with natural alignment; the static_asserts at
+// the end pin the x86-64 offsets the hosts rely on.
 
 #include <cstddef>
 #include <cstdint>

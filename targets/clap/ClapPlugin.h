@@ -78,7 +78,7 @@ public:
     bool guiCreate (const char* api, bool isFloating);
     void guiDestroy();
     bool guiSetScale (double scale);
-    bool guiGetSize (uint32_t& width, uint32_t& height) const;
+    bool guiGetSize (uint32_t& width, uint32_t& height);
     bool guiCanResize() const;
     bool guiGetResizeHints (clap_gui_resize_hints& hints) const;
     bool guiAdjustSize (uint32_t& width, uint32_t& height) const;

@@ -70,14 +70,14 @@ bool ClapPlugin::guiSetScale (double scale)
     return editorWindow != nullptr && editorWindow->setHostScale (scale);
 }
 
-bool ClapPlugin::guiGetSize (uint32_t& width, uint32_t& height) const
+bool ClapPlugin::guiGetSize (uint32_t& width, uint32_t& height)
 {
     CLAPWRAP_ON_MAIN_THREAD();
 
     if (editorWindow == nullptr)
         return false;
 
-    editorWindow->getHostSize (width, height);
+    editorWindow->tellHostSize (width, height);
     return true;
 }
 

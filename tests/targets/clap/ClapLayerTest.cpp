@@ -581,8 +581,6 @@ TEST (ClapLayer, AResizeTheHostRefusesIsTakenBack)
 
     auto* editor = layer.processor().getActiveEditor();
     ASSERT_NE (editor, nullptr);
-    const auto w = editor->getWidth();
-    const auto h = editor->getHeight();
 
     using Size = std::pair<uint32_t, uint32_t>;
     const auto hostPixels = [] (int width, int height) { return Size (static_cast<uint32_t> (2 * width), static_cast<uint32_t> (2 * height)); };
@@ -593,6 +591,13 @@ TEST (ClapLayer, AResizeTheHostRefusesIsTakenBack)
         EXPECT_TRUE (gui->get_size (plugin, &size.first, &size.second));
         return size;
     };
+
+    // Until the host has asked for a size, the editor sizes itself freely: the host reads it.
+    editor->setSize (editor->getWidth() + 4, editor->getHeight() + 2);
+    EXPECT_TRUE (host.resizeRequests.empty());
+    const auto w = editor->getWidth();
+    const auto h = editor->getHeight();
+    EXPECT_EQ (pluginSize(), hostPixels (w, h));
 
     // Refused: the editor goes back to the size the host holds, without asking again.
     editor->setSize (w + 20, h + 10);
