@@ -171,6 +171,33 @@ TEST (ClapLayer, EditorChangesLeaveWithTheNextBlockWhileActive)
         EXPECT_EQ (e.time, 0u);
 }
 
+TEST (ClapLayer, FlushWhileActiveButNotProcessingCarriesChangesBothWays)
+{
+    // A host whose transport stopped keeps the instance active and flushes on its audio thread.
+    TestHost host;
+    Layer layer (host);
+    const auto* plugin = layer.plugin();
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+    host.onAudioThread ([&]
+    {
+        ASSERT_TRUE (plugin->start_processing (plugin));
+        plugin->stop_processing (plugin);
+    });
+
+    drag (layer.parameter ("body"), { 1.0f });
+    EXPECT_EQ (host.requestFlushCount, 3);
+
+    InputEvents in;
+    in.addParamValue (0, hashParameterId ("bite"), 2.5);
+    OutputEvents out;
+    host.onAudioThread ([&] { layer.flush (in.get(), out); });
+
+    EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("bite")->load(), 2.5f);
+    ASSERT_EQ (out.events.size(), 3u);
+    expectEvent (out.events[1], CLAP_EVENT_PARAM_VALUE, "body", 3.0);
+    EXPECT_EQ (host.requestFlushCount, 3);
+}
+
 TEST (ClapLayer, AFullHostListKeepsTheRestInOrder)
 {
     TestHost host;
