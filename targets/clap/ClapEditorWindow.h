@@ -33,6 +33,7 @@ public:
 
     /** The size for the host's get_size, which the host's window holds from then on. */
     void tellHostSize (uint32_t& width, uint32_t& height);
+
     [[nodiscard]] bool canResize() const noexcept;
     void getResizeHints (clap_gui_resize_hints& hints) const;
     bool adjustHostSize (uint32_t& width, uint32_t& height) const;
