@@ -508,13 +508,14 @@ TEST_P (ClapGui, FollowsTheDocumentedCallOrder)
     window.x11 = parent.window;
     ASSERT_TRUE (gui->set_parent (plugin, &window));
     ASSERT_TRUE (gui->show (plugin));
-    run (instance);
 
     EXPECT_EQ (instance.size(), std::make_pair (w, h));
     const auto children = parent.children();
     ASSERT_EQ (children.size(), 1u);
+    EXPECT_TRUE (runUntil (instance, [&] {
+        return parent.attributes (children[0]).map_state == IsViewable && parent.paintedFraction (children[0]) > 0.95;
+    }));
     const auto a = parent.attributes (children[0]);
-    EXPECT_EQ (a.map_state, IsViewable);
     EXPECT_EQ (static_cast<uint32_t> (a.width), w);
     EXPECT_EQ (static_cast<uint32_t> (a.height), h);
     EXPECT_GT (parent.paintedFraction (children[0]), 0.95);
@@ -602,9 +603,8 @@ TEST_P (ClapGui, AnInstanceCanBeDestroyedFromAnyState)
     ASSERT_NE (instance.gui, nullptr);
     ASSERT_TRUE (instance.embed (parent));
     ASSERT_TRUE (instance.gui->show (instance.plugin));
-    run (instance);
     ASSERT_EQ (parent.children().size(), 1u);
-    EXPECT_GT (parent.paintedFraction (parent.children()[0]), 0.95);
+    EXPECT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (parent.children()[0]) > 0.95; }));
 }
 
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui,
