@@ -60,10 +60,6 @@ juce::String indexed (const char* key, int index)
     return juce::String (key) + juce::String (index);
 }
 
-bool hasImages (const vk::ImageSet* set) noexcept
-{
-    return set != nullptr && set->maxScale > 0;
-}
 } // namespace
 
 const std::array<const char*, numBands> KelvaroEditor::faderHelp {
@@ -162,7 +158,7 @@ KelvaroEditor::~KelvaroEditor()
 
 bool KelvaroEditor::hasFaceArt() const
 {
-    return hasImages (artKit.find ("cap0")) && hasImages (artKit.panel);
+    return vk::usable (artKit.find ("cap0")) != nullptr && vk::usable (artKit.panel) != nullptr;
 }
 
 juce::Rectangle<float> KelvaroEditor::artRect (const char* name) const
@@ -307,15 +303,15 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
     // Moved by (dx, dy) design pixels, at the opacity of the current colour.
     const auto drawShifted = [&] (const char* key, float dx, float dy)
     {
-        if (const auto* set = artKit.find (key); hasImages (set))
+        if (const auto* set = vk::usable (artKit.find (key)))
             set->draw (g, face (key).translated (s * dx, s * dy), P, juce::RectanglePlacement::stretchToFit);
     };
 
     const auto drawTurned = [&] (const char* key, float radians, float alpha)
     {
-        const auto* set = artKit.find (key);
+        const auto* set = vk::usable (artKit.find (key));
 
-        if (! hasImages (set))
+        if (set == nullptr)
             return;
 
         const auto r = face (key);
@@ -405,9 +401,9 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
     for (int i = 0; i < numBands; ++i)
     {
         const auto key = indexed ("cap", i);
-        const auto* set = artKit.find (key);
+        const auto* set = vk::usable (artKit.find (key));
 
-        if (! hasImages (set))
+        if (set == nullptr)
             continue;
 
         const auto travel = artRect (indexed ("travel", i).toRawUTF8());
