@@ -2,6 +2,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "targets/clap/ClapMessageLoop.h"
+#include "targets/common/BufferedDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -16,22 +17,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace clapwrap
 {
-namespace
-{
-// The framework's display connection, if it has one, and whether Xlib holds events read from it.
-::Display* displayWithBufferedEvents()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-
-    if (display == nullptr)
-        return nullptr;
-
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0 ? display : nullptr;
-}
-} // namespace
-
 // What the framework's plug-in message thread does, without the quit message its destructor
 // posts: that would stop every later message while the framework lives on past this loop.
 class MessageLoop::FallbackThread final : private juce::Thread
@@ -64,8 +49,12 @@ private:
         started.signal();
 
         while (! threadShouldExit())
+        {
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+
+            displayevents::dispatchBuffered();
+        }
     }
 
     juce::WaitableEvent started;
@@ -169,14 +158,12 @@ void MessageLoop::dispatchPending()
 
 void MessageLoop::dispatchBufferedDisplayEvents()
 {
-    // The framework's handler reads on until Xlib holds nothing more.
-    if (auto* display = displayWithBufferedEvents())
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
+    displayevents::dispatchBuffered();
 }
 
 void MessageLoop::wakeForBufferedDisplayEvents()
 {
-    if (displayWithBufferedEvents() != nullptr)
+    if (displayevents::anyBuffered())
         juce::MessageManager::callAsync ([] {});
 }
 

@@ -339,15 +339,8 @@ protected:
     // JACK client goes with it.
     void closeProgram()
     {
-        // Now and then on a bare Xvfb the first request goes unanswered while the program idles
-        // (its message loop is not blocked); a user would click the close box again.
         x->askToClose (*window);
-        auto status = program->waitForExit (std::chrono::seconds (3));
-        if (! status)
-        {
-            x->askToClose (*window);
-            status = program->waitForExit (quitDeadline);
-        }
+        const auto status = program->waitForExit (quitDeadline);
         ASSERT_TRUE (status.has_value()) << "the program did not quit after its window was closed (the window is "
                                          << (x->findMappedWindow (windowTitle, program->id()) ? "still open)" : "gone)");
         EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << describe (*status);
