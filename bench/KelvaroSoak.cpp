@@ -116,7 +116,23 @@ public:
                      subnormalRatio(), subnormalSlowdownLimit, timedPairs);
     }
 
-    [[nodiscard]] double subnormalRatio() const { return normalSeconds > 0.0 ? subnormalSeconds / normalSeconds : 0.0; }
+    // Medians, not sums: on a busy machine a few timed blocks lose the processor for a whole time
+    // slice, which would outweigh thousands of blocks of a few microseconds; a real slowdown moves
+    // every block.
+    [[nodiscard]] double subnormalRatio() const
+    {
+        const auto normal = median (normalSeconds);
+        return normal > 0.0 ? median (subnormalSeconds) / normal : 0.0;
+    }
+
+    [[nodiscard]] static double median (std::vector<double> seconds)
+    {
+        if (seconds.empty())
+            return 0.0;
+        const auto middle = seconds.begin() + (std::ptrdiff_t) (seconds.size() / 2);
+        std::nth_element (seconds.begin(), middle, seconds.end());
+        return *middle;
+    }
 
 private:
     std::mt19937 rng;
@@ -133,7 +149,8 @@ private:
     std::int64_t bypassedCalls = 0, bypassParamBlocks = 0;
     float largestSaneOutput = 0.0f;
     long allocations = 0, locks = 0;
-    double wallSeconds = 0.0, normalSeconds = 0.0, subnormalSeconds = 0.0;
+    double wallSeconds = 0.0;
+    std::vector<double> normalSeconds, subnormalSeconds;
     int timedPairs = 0;
     bool viaBypassedCall = false;
     float stereo = 0.0f, bypass = 0.0f;
@@ -295,7 +312,7 @@ private:
                 const auto start = std::chrono::steady_clock::now();
                 processor.processBlock (buffer, midi);
                 const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                (subnormal ? subnormalSeconds : normalSeconds) += seconds;
+                (subnormal ? subnormalSeconds : normalSeconds).push_back (seconds);
             }
             ++timedPairs;
         }
