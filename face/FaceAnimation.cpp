@@ -7,8 +7,6 @@ namespace kelvaroui
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
-    constexpr float pi = 3.1415927f;
     constexpr float shakeRadiansPerSecond = 81.68141f; // 13 Hz
 } // namespace
 
@@ -31,7 +29,7 @@ float ejectJudder (double seconds) noexcept
     if (t < 0.95f)
         return 1.0f - smoothStep ((t - 0.72f) / 0.23f);
     if (t < 1.15f)
-        return -0.18f * std::sin ((t - 0.95f) * pi / 0.2f);
+        return -0.18f * std::sin ((t - 0.95f) * juce::MathConstants<float>::pi / 0.2f);
     return 0.0f;
 }
 
@@ -124,7 +122,7 @@ std::array<BiquadCoefficients, numBands> curveDesigns (const std::array<double, 
 
 double cascadeLevelDb (const std::array<BiquadCoefficients, numBands>& designs, double frequency) noexcept
 {
-    const auto omega = frequency * twoPi / curveSampleRate;
+    const auto omega = frequency * juce::MathConstants<double>::twoPi / curveSampleRate;
     const auto c1 = std::cos (omega), s1 = std::sin (omega);
     const auto c2 = std::cos (2.0 * omega), s2 = std::sin (2.0 * omega);
     auto magnitude = 1.0;

@@ -13,8 +13,6 @@ namespace
 const juce::Colour phosphor (0xff86ffa6);
 const juce::Colour recess (0xff0b0b0a);
 
-constexpr float twoPi = 6.2831855f;
-constexpr float degreesToRadians = 0.017453292f;
 constexpr float trayJitterRadiansPerSecond = 144.51326f;
 
 // The window's phosphor: its brightness while ON (raised by the glow) and while bypassed.
@@ -326,8 +324,8 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
     // The panel's painter may leave any fill behind; the art below starts opaque.
     g.setColour (juce::Colours::black);
 
-    drawTurned ("reelLeft", -reels.reelSeconds * leftReelTurns * twoPi, 1.0f);
-    drawTurned ("reelRight", -reels.reelSeconds * rightReelTurns * twoPi, 1.0f);
+    drawTurned ("reelLeft", -reels.reelSeconds * leftReelTurns * juce::MathConstants<float>::twoPi, 1.0f);
+    drawTurned ("reelRight", -reels.reelSeconds * rightReelTurns * juce::MathConstants<float>::twoPi, 1.0f);
 
     const auto on = onButton.getToggleState();
     {
@@ -386,7 +384,7 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
 
     const auto stereo = selector.stereo;
     const auto angle = pointer.placed ? pointer.angle : pointerTargetDegrees();
-    drawTurned ("pointer", angle * degreesToRadians, stereo ? 1.0f : disabledAlpha);
+    drawTurned ("pointer", juce::degreesToRadians (angle), stereo ? 1.0f : disabledAlpha);
 
     if (! stereo)
     {

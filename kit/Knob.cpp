@@ -12,7 +12,6 @@ namespace
     constexpr int textBoxWidth = 72;
     constexpr int textBoxHeight = 18;
     constexpr int labelHeight = 18;
-    constexpr float twoPi = 6.2831855f;
 } // namespace
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, const juce::String& name)
@@ -66,14 +65,15 @@ std::optional<std::pair<float, float>> Knob::turningRange (const std::vector<juc
     // Whole turns at once: adding one turn at a time never ends for a start far below zero.
     if (start < 0.0f)
     {
-        const auto turns = std::ceil (-start / twoPi);
-        start += turns * twoPi;
-        end += turns * twoPi;
+        constexpr auto turn = juce::MathConstants<float>::twoPi;
+        const auto turns = std::ceil (-start / turn);
+        start += turns * turn;
+        end += turns * turn;
 
         if (start < 0.0f)
         {
-            start += twoPi;
-            end += twoPi;
+            start += turn;
+            end += turn;
         }
     }
 
