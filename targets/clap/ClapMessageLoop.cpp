@@ -136,7 +136,8 @@ void MessageLoop::onFd (HostLoopLink& link, int fd)
         return;
 
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    dispatchBufferedDisplayEvents();
+    // The descriptor showed only what Xlib had not read yet.
+    displayevents::dispatchBuffered();
 }
 
 void MessageLoop::onTimer (HostLoopLink& link, clap_id timerId)
@@ -145,7 +146,7 @@ void MessageLoop::onTimer (HostLoopLink& link, clap_id timerId)
         return;
 
     dispatchPending();
-    dispatchBufferedDisplayEvents();
+    displayevents::dispatchBuffered();
 }
 
 void MessageLoop::dispatchPending()
@@ -154,11 +155,6 @@ void MessageLoop::dispatchPending()
     for (int round = 0; round < 16; ++round)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             break;
-}
-
-void MessageLoop::dispatchBufferedDisplayEvents()
-{
-    displayevents::dispatchBuffered();
 }
 
 void MessageLoop::wakeForBufferedDisplayEvents()

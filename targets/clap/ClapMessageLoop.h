@@ -58,11 +58,6 @@ public:
     /** Dispatches whatever messages are waiting; also what the host's timer does. */
     static void dispatchPending();
 
-    /** Handles the X events that Xlib has already read from the display's connection: its
-        descriptor shows the host only what is still unread, so without this they would wait
-        for the next traffic. Any Xlib call that waits for the server reads ahead, painting too. */
-    static void dispatchBufferedDisplayEvents();
-
     /** For the host's calls that talk to the X server outside a dispatch (the editor's): when
         they leave events in Xlib's buffer, a message brings the host's loop back for them. */
     static void wakeForBufferedDisplayEvents();
