@@ -1,5 +1,5 @@
 #include "processor/KelvaroProcessor.h"
-#include "processor/StateReader.h"
+#include "processor/StateBlob.h"
 
 #include "face/KelvaroEditor.h"
 #include "processor/BlockLevel.h"

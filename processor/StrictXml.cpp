@@ -1,13 +1,11 @@
-#include "processor/StateReader.h"
+#include "processor/StrictXml.h"
 
 #include <expat.h>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
-namespace stateblob
+namespace strictxml
 {
 bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
 {
@@ -51,15 +49,15 @@ bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
 
     return true;
 }
-} // namespace stateblob
+} // namespace strictxml
 
 namespace
 {
-/** Builds the framework's element tree from the parser's events, within the reader's limits. */
+/** Builds the framework's element tree from the parser's events, within the limits. */
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder (XML_Parser p) : parser (p) {}
+    TreeBuilder (XML_Parser p, const strictxml::Limits& l) : parser (p), limits (l) {}
 
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
@@ -89,14 +87,14 @@ private:
         if (stopped)
             return;
 
-        if ((int) open.size() >= stateblob::maxDepth || ++elements > stateblob::maxElements)
+        if ((int) open.size() >= limits.maxDepth || ++elements > limits.maxElements)
             return refuse();
 
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (++attributeCount > stateblob::maxAttributes)
+            if (++attributeCount > limits.maxAttributes)
                 return refuse();
 
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
@@ -119,6 +117,7 @@ private:
     }
 
     XML_Parser parser;
+    strictxml::Limits limits;
     std::vector<juce::XmlElement*> open;
     int elements = 0;
     int attributeCount = 0;
@@ -131,27 +130,11 @@ struct ParserDeleter
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t sizeInBytes)
+namespace strictxml
 {
-    if (data == nullptr || sizeInBytes <= stateblob::headerBytes)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateblob::magicNumber)
-        return {};
-
-    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (length == 0 || length > (juce::uint32) std::numeric_limits<juce::int32>::max())
-        return {};
-
-    const auto* text = bytes + stateblob::headerBytes;
-    auto textBytes = std::min ((std::size_t) length, sizeInBytes - stateblob::headerBytes);
-    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, textBytes)))
-        textBytes = (std::size_t) (zero - text);
-
-    if (! stateblob::isValidUtf8 (text, textBytes))
+std::unique_ptr<juce::XmlElement> read (const char* text, std::size_t numBytes, const Limits& limits)
+{
+    if (text == nullptr || numBytes > (std::size_t) std::numeric_limits<int>::max() || ! isValidUtf8 (text, numBytes))
         return {};
 
     // The encoding given here overrides whatever the document declares: the bytes are UTF-8.
@@ -159,13 +142,14 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t s
     if (parser == nullptr)
         return {};
 
-    TreeBuilder builder (parser.get());
+    TreeBuilder builder (parser.get(), limits);
     XML_SetUserData (parser.get(), &builder);
     XML_SetElementHandler (parser.get(), &TreeBuilder::startElement, &TreeBuilder::endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::startDoctype);
 
-    if (XML_Parse (parser.get(), text, (int) textBytes, XML_TRUE) != XML_STATUS_OK)
+    if (XML_Parse (parser.get(), text, (int) numBytes, XML_TRUE) != XML_STATUS_OK)
         return {};
 
     return std::move (builder.root);
 }
+} // namespace strictxml
