@@ -6,6 +6,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace displayevents
 {
 namespace
@@ -34,18 +42,97 @@ void dispatchBuffered()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
 }
 
+// The loop polls its descriptors in ascending order and calls, one after another, every callback
+// whose descriptor was ready. A copy numbered above its original is ready whenever the original
+// is, so its callback runs in the same round, just after the original's: after the messages or X
+// events that may have left something in Xlib's queue.
+class Pump::Copies final : private juce::LinuxEventLoopInternal::Listener
+{
+public:
+    Copies()
+    {
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+        follow();
+    }
+
+    ~Copies() override
+    {
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+
+        for (const auto& [fd, copy] : copies)
+            drop (copy);
+    }
+
+private:
+    void fdCallbacksChanged() override { follow(); }
+
+    void follow()
+    {
+        // Our own registrations come back here.
+        if (std::exchange (following, true))
+            return;
+
+        const auto wanted = juce::LinuxEventLoopInternal::getRegisteredFds();
+        const auto isOurs = [this] (int fd)
+        {
+            return std::any_of (copies.begin(), copies.end(), [fd] (const auto& entry) { return entry.second == fd; });
+        };
+        const auto ours = [&]
+        {
+            std::vector<int> result;
+            for (const auto fd : wanted)
+                if (isOurs (fd))
+                    result.push_back (fd);
+            return result;
+        }();
+
+        for (auto it = copies.begin(); it != copies.end();)
+        {
+            if (std::find (wanted.begin(), wanted.end(), it->first) == wanted.end())
+            {
+                drop (it->second);
+                it = copies.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+
+        for (const auto fd : wanted)
+        {
+            if (copies.count (fd) != 0 || std::find (ours.begin(), ours.end(), fd) != ours.end())
+                continue;
+
+            const auto copy = ::fcntl (fd, F_DUPFD_CLOEXEC, fd + 1);
+            if (copy < 0)
+                continue;
+
+            copies.emplace (fd, copy);
+            juce::LinuxEventLoop::registerFdCallback (copy, [] (int) { dispatchBuffered(); });
+        }
+
+        following = false;
+    }
+
+    static void drop (int copy)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (copy);
+        ::close (copy);
+    }
+
+    // The framework's descriptors and the copies of them that the loop watches for us.
+    std::map<int, int> copies;
+    bool following = false;
+};
+
 Pump::Pump()
+    : copies (std::make_unique<Copies>())
 {
-    startTimer (periodMs);
+    // What was read ahead before now has no dispatch to follow: one message brings the loop round.
+    if (anyBuffered())
+        juce::MessageManager::callAsync ([] {});
 }
 
-Pump::~Pump()
-{
-    stopTimer();
-}
-
-void Pump::timerCallback()
-{
-    dispatchBuffered();
-}
+Pump::~Pump() = default;
 } // namespace displayevents

@@ -6,6 +6,7 @@
 // come: a click or a close request goes unanswered. The framework's own loops wait that way.
 
 #include <juce_events/juce_events.h>
+#include <memory>
 
 namespace displayevents
 {
@@ -15,18 +16,19 @@ namespace displayevents
 /** Hands them to the framework's handler, which reads on until Xlib holds nothing more. */
 void dispatchBuffered();
 
-/** For a program whose loop is the framework's own: while it lives, buffered events are handed
-    over within a few milliseconds. Message thread only. */
-class Pump final : private juce::Timer
+/** For a program whose loop is the framework's own: while it lives, whatever the loop dispatches
+    is followed in the same round by a look at Xlib's queue, so buffered events are handed over
+    without waiting for more traffic and without waking the program when nothing happens.
+    Message thread only. */
+class Pump final
 {
 public:
     Pump();
-    ~Pump() override;
-
-    static constexpr int periodMs = 10;
+    ~Pump();
 
 private:
-    void timerCallback() override;
+    class Copies;
+    std::unique_ptr<Copies> copies;
 
     JUCE_DECLARE_NON_COPYABLE (Pump)
 };

@@ -2,6 +2,7 @@
 // Xlib has read ahead handed over even while nothing else happens on the desktop.
 
 #include "targets/common/BufferedDisplayEvents.h"
+#include "targets/standalone/WindowLossWatch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -37,10 +38,13 @@ public:
             false);
         mainWindow->setVisible (true);
         displayEvents = std::make_unique<displayevents::Pump>();
+        // A window destroyed from outside leaves nothing to close: quit as a close would.
+        windowLoss = std::make_unique<standaloneapp::WindowLossWatch> (*mainWindow, [this] { systemRequestedQuit(); });
     }
 
     void shutdown() override
     {
+        windowLoss = nullptr;
         displayEvents = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -69,6 +73,7 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<displayevents::Pump> displayEvents;
+    std::unique_ptr<standaloneapp::WindowLossWatch> windowLoss;
 };
 } // namespace
 

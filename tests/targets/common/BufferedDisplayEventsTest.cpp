@@ -16,6 +16,12 @@
 // Last: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
 
+namespace juce
+{
+// The framework's Linux message dispatch: one round over whatever its descriptors show.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 struct ClosableWindow final : public juce::Component
@@ -72,6 +78,20 @@ TEST_F (BufferedDisplayEvents, ACloseRequestReadAheadIsAnsweredByThePump)
 
     const displayevents::Pump pump;
     runLoopUntil ([this] { return window.closeRequests > 0; }, std::chrono::seconds (2));
+
+    EXPECT_EQ (window.closeRequests, 1);
+    EXPECT_FALSE (displayevents::anyBuffered());
+}
+
+// Nothing else arrives after the message that read the request ahead: the round that handled the
+// message must also hand the request over, or it waits for traffic that may never come.
+TEST_F (BufferedDisplayEvents, ACloseRequestReadAheadByAMessageIsAnsweredInTheSameRound)
+{
+    const displayevents::Pump pump;
+    runLoopUntil ([] { return ! displayevents::anyBuffered(); }, std::chrono::seconds (2));
+
+    juce::MessageManager::callAsync ([this] { closeRequestReadAhead(); });
+    ASSERT_TRUE (juce::dispatchNextMessageOnSystemQueue (true));
 
     EXPECT_EQ (window.closeRequests, 1);
     EXPECT_FALSE (displayevents::anyBuffered());

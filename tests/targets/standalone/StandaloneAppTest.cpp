@@ -1,5 +1,6 @@
 // The built Standalone program run as a user runs it: it opens its window, a click on the window's
-// close box ends it with exit code 0, and it keeps the processor's state in its settings file.
+// close box ends it with exit code 0, and so does the window's loss; it keeps the processor's state
+// in its settings file.
 
 #include "ChildProgram.h"
 #include "StandaloneSession.h"
@@ -27,13 +28,16 @@ protected:
         ASSERT_TRUE (home.getFile().isDirectory());
     }
 
-    // Starts the program, waits for its window, closes it and expects a clean exit.
-    void runAndClose (const std::function<void (Window)>& whileOpen = {})
+    [[nodiscard]] ChildProgram start() const
     {
-        ChildProgram program ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } });
+        return ChildProgram ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } });
+    }
+
+    // Waits for the started program's window.
+    void findWindow (ChildProgram& program, std::optional<Window>& window)
+    {
         ASSERT_TRUE (program.started());
 
-        std::optional<Window> window;
         const auto deadline = std::chrono::steady_clock::now() + startDeadline;
         while (! window && std::chrono::steady_clock::now() < deadline)
         {
@@ -44,6 +48,16 @@ protected:
                 std::this_thread::sleep_for (pollInterval);
         }
         ASSERT_TRUE (window.has_value()) << "no window titled \"" << windowTitle << "\" appeared";
+    }
+
+    // Starts the program, waits for its window, closes it and expects a clean exit.
+    void runAndClose (const std::function<void (Window)>& whileOpen = {})
+    {
+        auto program = start();
+        std::optional<Window> window;
+        findWindow (program, window);
+        if (HasFatalFailure())
+            return;
 
         if (whileOpen)
             whileOpen (*window);
@@ -72,6 +86,22 @@ TEST_F (StandaloneProgram, OpensItsWindowAndQuitsCleanlyWhenTheWindowIsClosed)
     ASSERT_EQ (settingsFiles.size(), 1);
     EXPECT_EQ (settingsFiles.getFirst().getFullPathName(), settingsFileIn (home.getFile()).getFullPathName());
     EXPECT_EQ (readable (savedFilterState (settingsFiles.getFirst())), readable (processorState ({})));
+}
+
+// Not a close request: another client destroys the window, and nothing is left to close.
+TEST_F (StandaloneProgram, QuitsAndSavesItsSettingsWhenItsWindowIsDestroyedFromOutside)
+{
+    auto program = start();
+    std::optional<Window> window;
+    findWindow (program, window);
+    if (HasFatalFailure())
+        return;
+
+    x.destroy (*window);
+    const auto status = program.waitForExit (quitDeadline);
+    ASSERT_TRUE (status.has_value()) << "the program ran on without its window";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << describe (*status);
+    EXPECT_EQ (readable (savedFilterState (settingsFileIn (home.getFile()))), readable (processorState ({})));
 }
 
 TEST_F (StandaloneProgram, RestoresTheProcessorStateFromItsSettingsFile)

@@ -93,6 +93,12 @@ void XConnection::askToClose (Window window) const
     XFlush (display);
 }
 
+void XConnection::destroy (Window window) const
+{
+    XDestroyWindow (display, window);
+    XSync (display, False);
+}
+
 void XConnection::raise (Window window) const
 {
     XRaiseWindow (display, window);

@@ -32,6 +32,9 @@ public:
 
     void askToClose (Window window) const;
 
+    // Destroys the window as another client may (a kill tool): no request, the window just goes.
+    void destroy (Window window) const;
+
     // Puts the window above the others on the display (tests running alongside may open theirs).
     void raise (Window window) const;
 
