@@ -27,7 +27,7 @@ struct Fixture
             for (int n = 0; n < blockSize; ++n)
                 source.setSample (c, n, dist (rng));
         if (active)
-            for (const char* id : { "weight", "body", "box", "voice", "bite", "air" })
+            for (const char* id : bandParameterIds)
                 if (auto* p = processor.apvts.getParameter (id))
                     p->setValueNotifyingHost (p->convertTo0to1 (1.5f));
         processor.setPlayConfigDetails (2, 2, rate, blockSize);

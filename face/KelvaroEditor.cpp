@@ -69,16 +69,6 @@ const std::array<const char*, numBands> KelvaroEditor::faderHelp {
     "Air: a gentle high shelf. Air, with nothing sharp in it.",
 };
 
-juce::String KelvaroEditor::frequencyLabel (double hz)
-{
-    if (hz < 1000.0)
-        return juce::String (juce::roundToInt (hz)) + " HZ";
-
-    // One decimal where it says something: "1.2 KHZ", "4 KHZ".
-    const auto tenths = juce::roundToInt (hz / 100.0);
-    return (tenths % 10 == 0 ? juce::String (tenths / 10) : juce::String (tenths / 10.0, 1)) + " KHZ";
-}
-
 //==============================================================================
 KelvaroEditor::Eject::Eject()
     : juce::Button ("Eject")
@@ -287,7 +277,7 @@ void KelvaroEditor::paintFallback (juce::Graphics& g)
 
         g.setColour (vk::palette::textDim);
         g.setFont (vk::plainFont (plain::frequencyHeight * s));
-        g.drawText (frequencyLabel (bandTable[i].frequency), a.withTrimmedTop (wordHeight), juce::Justification::centredTop, false);
+        g.drawText (frequencyLabel (bands[i].frequency), a.withTrimmedTop (wordHeight), juce::Justification::centredTop, false);
     }
 }
 

@@ -41,9 +41,6 @@ public:
         plain layout is made from that name and the band's frequency. */
     static const std::array<const char*, numBands> faderHelp;
 
-    /** The frequency as the plain layout labels it: "40 HZ", "1.2 KHZ". */
-    [[nodiscard]] static juce::String frequencyLabel (double hz);
-
     /** The face on the product's embedded art. */
     explicit KelvaroEditor (KelvaroProcessor& processor);
     /** The face on other art; without the face art it is the plain layout. */

@@ -1,15 +1,9 @@
 #pragma once
 
+#include "processor/Bands.h"
+
 #include <array>
 #include <cstddef>
-#include <cstdint>
-
-enum class BandType : std::int32_t
-{
-    lowShelf = 0,
-    bell = 1,
-    highShelf = 2
-};
 
 struct BandSpec
 {
@@ -18,17 +12,14 @@ struct BandSpec
     double q;
 };
 
-inline constexpr int numBands = 6;
-
-// Weight, Body, Box, Voice, Bite, Air: the same rows feed the equaliser and the face's curve.
-inline constexpr std::array<BandSpec, numBands> bandTable { {
-    { BandType::lowShelf, 40.0, 0.5 },
-    { BandType::bell, 120.0, 0.5 },
-    { BandType::bell, 400.0, 0.5 },
-    { BandType::bell, 1200.0, 0.5 },
-    { BandType::bell, 4000.0, 0.5 },
-    { BandType::highShelf, 12000.0, 0.5 },
-} };
+// What the equaliser and the face's curve design from: the filter columns of the bands.
+inline constexpr std::array<BandSpec, numBands> bandTable = []
+{
+    std::array<BandSpec, numBands> rows {};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = { bands[i].type, bands[i].frequency, bands[i].q };
+    return rows;
+}();
 
 // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2)
 struct BiquadCoefficients

@@ -8,7 +8,6 @@
 
 namespace
 {
-const std::array<const char*, numBands> bandNames { "Weight", "Body", "Box", "Voice", "Bite", "Air" };
 constexpr int parameterVersion = 1;
 
 // A saved value the parameters can take: a number the framework reads as finite (its ranges clamp
@@ -80,7 +79,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvaroProcessor::createPara
     for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { bandParameterIds[i], parameterVersion },
-            bandNames[i],
+            bands[i].name,
             juce::NormalisableRange<float> (-3.0f, 3.0f, 0.0f, 1.0f, false),
             0.0f,
             juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (&KelvaroProcessor::gainToText)));

@@ -7,10 +7,17 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // The six gain parameters in band order; entry i drives row i of bandTable.
-inline const std::array<const char*, numBands> bandParameterIds { "weight", "body", "box", "voice", "bite", "air" };
+inline constexpr std::array<const char*, numBands> bandParameterIds = []
+{
+    std::array<const char*, numBands> ids {};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = bands[i].id;
+    return ids;
+}();
 
 class KelvaroProcessor final : public juce::AudioProcessor,
                                public clapwrap::StateReader

@@ -224,19 +224,6 @@ TEST (KelvaroEditor, SharesItsArtWhileOpenAndLeavesNothingBehind)
     EXPECT_EQ (cached(), 0u);
 }
 
-TEST (KelvaroEditor, LabelsTheBandsByTheirFrequencies)
-{
-    const struct
-    {
-        double hz;
-        const char* label;
-    } cases[] { { 40.0, "40 HZ" }, { 120.0, "120 HZ" }, { 400.0, "400 HZ" }, { 1200.0, "1.2 KHZ" },
-                { 4000.0, "4 KHZ" }, { 12000.0, "12 KHZ" }, { 2260.0, "2.3 KHZ" }, { 999.0, "999 HZ" } };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (KelvaroEditor::frequencyLabel (c.hz), c.label) << c.hz;
-}
-
 TEST (KelvaroEditor, PlacesItsHitAreasFromTheArtLayoutAtAnySize)
 {
     struct Case

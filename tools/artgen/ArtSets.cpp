@@ -4,6 +4,7 @@
 #include "Stack.h"
 
 #include "face/FaceLayout.h"
+#include "processor/Bands.h"
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ std::vector<ImageSetPlan> imageSets()
 
     std::vector<ImageSetPlan> sets;
 
-    for (int band = 0; band < 6; ++band)
+    for (int band = 0; band < numBands; ++band)
     {
         const auto key = "cap" + std::to_string (band);
         sets.push_back ({ key, faceFolder, layout (key.c_str()), [band] (Canvas& c) { stack::cap (c, band); } });

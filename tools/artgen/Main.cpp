@@ -7,6 +7,7 @@
 #include "ArtSets.h"
 
 #include "face/FaceLayout.h"
+#include "processor/Bands.h"
 
 #include <iostream>
 
@@ -117,7 +118,7 @@ struct Face
 
         const float decibels[] = { 3.0f, -1.5f, 0.0f, 2.0f, -3.0f, 1.0f };
 
-        for (int band = 0; band < 6; ++band)
+        for (int band = 0; band < numBands; ++band)
         {
             const auto key = "cap" + std::to_string (band);
             const auto travel = kelvaroui::defaultLayoutRect (("travel" + std::to_string (band)).c_str());

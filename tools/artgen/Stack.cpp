@@ -1,9 +1,11 @@
 #include "Stack.h"
 
+#include "BandLettering.h"
 #include "Lettering.h"
 #include "Surfaces.h"
 
 #include "face/FaceLayout.h"
+#include "processor/Bands.h"
 
 #include <cmath>
 #include <string>
@@ -33,17 +35,6 @@ const Rectangle<float> cdUnit { 2.0f, 347.0f, 516.0f, 66.0f };
 const Rectangle<float> cassetteDoor { 238.0f, -12.0f, 181.0f, 70.0f };
 const Rectangle<float> doorGlass { 244.5f, -12.0f, 168.0f, 63.0f };
 const Rectangle<float> cassetteWindow { 267.0f, -6.0f, 123.0f, 31.0f };
-
-struct BandText
-{
-    const char* name;
-    const char* frequency;
-};
-
-constexpr BandText bandTexts[] = {
-    { "WEIGHT", "40 HZ" }, { "BODY", "120 HZ" }, { "BOX", "400 HZ" },
-    { "VOICE", "1.2 KHZ" }, { "BITE", "4 KHZ" }, { "AIR", "12 KHZ" },
-};
 
 constexpr const char* selectorWords[][2] = { { "wordBoth", "BOTH" }, { "wordMid", "MID" }, { "wordSide", "SIDE" } };
 
@@ -516,7 +507,7 @@ void nameplate (Canvas& c)
 
 void faders (Canvas& c)
 {
-    for (int band = 0; band < 6; ++band)
+    for (int band = 0; band < numBands; ++band)
     {
         const auto t = place ("travel" + std::to_string (band));
         const float cx = t.getCentreX();
@@ -547,10 +538,10 @@ void faders (Canvas& c)
             }
         }
 
-        surface::ink (c, Lettering::centred (bandTexts[band].name, { cx, 302.6f }, { 5.0f, 0.8f, 2.4f, 1.0f }),
-                      colours::inkDark, 0.4f);
-        surface::ink (c, Lettering::centred (bandTexts[band].frequency, { cx, 312.0f }, { 3.5f, 0.56f, 2.4f, 1.0f }),
-                      colours::inkMuted, 0.3f);
+        const auto& facts = bands[(size_t) band];
+        const auto lettering = bandLettering (band, juce::String (facts.name).toUpperCase().toStdString(), frequencyLabel (facts.frequency));
+        surface::ink (c, lettering.word, colours::inkDark, 0.4f);
+        surface::ink (c, lettering.frequency, colours::inkMuted, 0.3f);
     }
 
     // The decibel scale at both ends of the row.
