@@ -83,6 +83,12 @@ juce::String KelvaroEditor::frequencyLabel (double hz)
 KelvaroEditor::Eject::Eject()
     : juce::Button ("Eject")
 {
+    setTitle ("Eject");
+    setDescription ("Tries to open the CD tray.");
+    const juce::String help ("Eject. The tray has not opened in years.");
+    setHelpText (help);
+    // JUCE 7's button accessibility handler reports the tooltip as the help text.
+    setTooltip (help);
 }
 
 void KelvaroEditor::Animator::timerCallback()
@@ -129,9 +135,6 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
     onButton.onChange = [this] { bypassChanged(); };
     addAndMakeVisible (onButton);
 
-    eject.setTitle ("Eject");
-    eject.setDescription ("Tries to open the CD tray.");
-    eject.setHelpText ("Eject. The tray has not opened in years.");
     eject.onClick = [this] { ejectClicked(); };
     addChildComponent (eject);
 
