@@ -7,6 +7,7 @@
 #include "processor/KelvaroProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -356,7 +357,7 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
         }
     }
 
-    const auto elapsed = ejectActive ? (juce::Time::getMillisecondCounterHiRes() - ejectStartMs) / 1000.0 : 1.0e9;
+    const auto elapsed = ejectActive ? (faceClock() - ejectStartMs) / 1000.0 : 1.0e9;
 
     if (ejectActive)
     {
@@ -445,12 +446,17 @@ void KelvaroEditor::animationTick()
 
     if (ejectActive)
     {
-        if ((juce::Time::getMillisecondCounterHiRes() - ejectStartMs) / 1000.0 > kelvaroui::ejectSeconds)
+        if ((faceClock() - ejectStartMs) / 1000.0 > kelvaroui::ejectSeconds)
             ejectActive = false;
 
         // Also in the tick that ends it, so the tray is left at rest.
         repaintDesign (kelvaroui::ejectRegion (artRect ("cdTray"), artRect ("ejectButton")));
     }
+}
+
+void KelvaroEditor::setClock (kelvaroui::FaceClock newClock)
+{
+    faceClock = std::move (newClock);
 }
 
 void KelvaroEditor::faderValueChanged (int index)
@@ -484,7 +490,7 @@ void KelvaroEditor::bypassChanged()
 
 void KelvaroEditor::ejectClicked()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto now = faceClock();
 
     if (now - ejectStartMs < kelvaroui::ejectLockMs)
         return;

@@ -3,6 +3,7 @@
 #include "face/KelvaroEditor.h"
 #include "face/OnButton.h"
 #include "kit/Palette.h"
+#include "kit/WidgetRig.h"
 
 #include <thread>
 
@@ -111,7 +112,7 @@ TEST (OnButton, ClickWhileTheShownStateLagsSendsNothing)
     EXPECT_TRUE (rig.button.getToggleState());
     EXPECT_EQ (rig.changes, 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vktest::deliverPostedMessages();
     EXPECT_FALSE (rig.button.getToggleState());
     EXPECT_EQ (rig.changes, 1);
 }
