@@ -501,6 +501,26 @@ TEST_F (Animation, PointerSwingsToTheChosenWordAndRests)
     expectIdleTick();
 }
 
+// On a mono track the knob is disabled: pressing it leaves the pointer on its word.
+TEST (KelvaroEditor, APressedMonoKnobLeavesThePointerStill)
+{
+    const float turns[] { 0.0f, 37.3f, 73.9f };
+    for (int word = 0; word < 3; ++word)
+    {
+        SCOPED_TRACE (word);
+        Face f (1);
+        ASSERT_TRUE (controlsFound (f));
+        f.set ("stereo", (float) word);
+        auto& knob = f.selector->knob;
+        const auto centre = knob.getLocalBounds().toFloat().getCentre();
+        knob.mouseDown (mouseEvent (knob, centre));
+        EXPECT_FLOAT_EQ (f.editor->pointerTargetDegrees(), turns[word]);
+        knob.mouseDrag (mouseEvent (knob, centre.translated (30.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, centre, true));
+        EXPECT_FLOAT_EQ (f.editor->pointerTargetDegrees(), turns[word]);
+        knob.mouseUp (mouseEvent (knob, centre.translated (30.0f, 0.0f), {}, centre, true));
+    }
+}
+
 TEST_F (Animation, EjectJuddersOnceAndIgnoresClicksWithinFiveSeconds)
 {
     double now = 1000.0;
