@@ -16,6 +16,11 @@ float smoothStep (float x) noexcept
     return (3.0f - 2.0f * x) * x * x;
 }
 
+double systemMilliseconds() noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
 float ejectJudder (double seconds) noexcept
 {
     const auto t = (float) seconds;

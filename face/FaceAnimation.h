@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // What moves on the pictured face, as plain functions of their inputs: the editor's 60 Hz tick
 // feeds them the processor's clock and level and repaints the regions they report as moved.
@@ -35,6 +36,13 @@ inline constexpr double curveSampleRate = 48000.0;
 inline constexpr int curvePoints = 240;
 inline constexpr double curveSpanDb = 6.0;
 inline constexpr float curveInset = 3.0f;
+
+/** Milliseconds on a clock that never runs backwards. The face reads all its time through one, so
+    that a test can step it. */
+using FaceClock = std::function<double()>;
+
+/** The real one: the system's high-resolution millisecond counter. */
+[[nodiscard]] double systemMilliseconds() noexcept;
 
 /** x clamped to 0..1, then eased: (3 - 2x) x^2. */
 [[nodiscard]] float smoothStep (float x) noexcept;

@@ -3,6 +3,7 @@
 #include "kit/Palette.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kelvaroui
 {
@@ -13,7 +14,8 @@ constexpr double glideTimeConstantSeconds = 0.09;
 constexpr double landingDistance = 0.002;
 constexpr double deadZonePixels = 3.0;
 constexpr int deadZoneMinimumTrack = 20;
-constexpr double fineSensitivity = 0.25;
+constexpr double fineShare = 0.25;
+constexpr int fineKeys = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
 
 // Share of the remaining distance each tick closes: 1 - exp(-(1/60) / 0.09).
 const double glideStep = 1.0 - std::exp (-(1.0 / glideHz) / glideTimeConstantSeconds);
@@ -34,8 +36,9 @@ Fader::Fader (juce::AudioProcessorValueTreeState& state, const juce::String& par
     setSliderSnapsToMousePosition (true);
     // After the attachment, which set a plain double-click return without the Alt press.
     setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys (juce::ModifierKeys::altModifier));
-    setVelocityModeParameters (fineSensitivity, 1, 0.0, true,
-                               static_cast<juce::ModifierKeys::Flags> (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier));
+    // The fine keys put the slider in its velocity mode, so a fine press moves nothing (nor snaps);
+    // the fine drag itself is the fader's own.
+    setVelocityModeParameters (fineShare, 1, 0.0, true, static_cast<juce::ModifierKeys::Flags> (fineKeys));
     setScrollWheelEnabled (true);
     setMouseCursor (juce::MouseCursor::NormalCursor);
     onValueChange = [this] { repaint(); };
@@ -95,7 +98,8 @@ void Fader::mouseDown (const juce::MouseEvent& e)
 {
     const auto cap = capY();
     const auto onCap = isOnCap (e.position.y);
-    fineDrag = e.mods.isCtrlDown() || e.mods.isAltDown();
+    fineDrag = e.mods.testFlags (fineKeys);
+    lastDragY = e.position.y;
     grabOffset = (onCap || fineDrag) ? e.position.y - cap : 0.0f;
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 
@@ -104,15 +108,39 @@ void Fader::mouseDown (const juce::MouseEvent& e)
     juce::Slider::mouseDown (e.withNewPosition (juce::Point<float> (e.position.x, cap)));
     glideTarget = getValue();
 
-    if (! onCap && ! fineDrag)
+    // A running glide would pull the fine moves back to where this press found the value.
+    if (fineDrag)
+    {
+        stopTimer();
+        gliding = false;
+    }
+    else if (! onCap)
     {
         glideTarget = valueAtHeight (e.position.y);
         startGlide();
     }
 }
 
+void Fader::fineMove (float fromY, float toY)
+{
+    // A steady share of a plain drag's value per pixel, whatever the pointer's speed: the slider's
+    // own velocity mode barely moves at a real mouse's few pixels per event, and hides the cursor.
+    const auto perPixel = (getMaximum() - getMinimum()) / juce::jmax (getHeight() - 2 * trackIndent(), 1);
+    const auto moved = getValue() + (double) (fromY - toY) * perPixel * fineShare;
+    setValue (juce::jlimit (getMinimum(), getMaximum(), moved), juce::sendNotificationSync);
+}
+
 void Fader::mouseDrag (const juce::MouseEvent& e)
 {
+    const auto fromY = std::exchange (lastDragY, e.position.y);
+
+    // An Alt-only press returned to 0 and opened no drag of the slider's: it moves nothing.
+    if (fineDrag && getThumbBeingDragged() >= 0 && e.mods.testFlags (fineKeys))
+    {
+        fineMove (fromY, e.position.y);
+        return;
+    }
+
     if (fineDrag || e.mods.isRightButtonDown())
     {
         juce::Slider::mouseDrag (withGrabOffset (e));

@@ -7,8 +7,8 @@ namespace kelvaroui
 {
 /** The vertical fader of one band gain. The cap never jumps to the pointer: a press away from the
     cap, or a plain drag, sets a target that the value glides toward at 60 ticks a second. The cap
-    can be caught within grabRadius of its centre; Ctrl or Alt at the press hands the drag to the
-    slider's fine velocity mode; a dead zone of three track pixels around 0 snaps to 0; a
+    can be caught within grabRadius of its centre; Ctrl or Alt at the press makes a fine drag, a
+    quarter of a plain drag's travel; a dead zone of three track pixels around 0 snaps to 0; a
     double-click or an Alt-only press returns to 0. */
 class Fader : public juce::Slider, public juce::Timer
 {
@@ -48,10 +48,12 @@ private:
     [[nodiscard]] juce::MouseEvent withGrabOffset (const juce::MouseEvent& e) const;
     [[nodiscard]] double valueAtHeight (float y) const;
     [[nodiscard]] int trackIndent() const;
+    void fineMove (float fromY, float toY);
     void startGlide();
     void updateCursor (float y);
 
     float grabOffset = 0.0f;
+    float lastDragY = 0.0f;
 
     // Last, so it lets go of the parameter before the slider and timer go.
     juce::AudioProcessorValueTreeState::SliderAttachment attachment;

@@ -7,6 +7,7 @@
 #include "processor/KelvaroProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -73,6 +74,12 @@ const std::array<const char*, numBands> KelvaroEditor::faderHelp {
 KelvaroEditor::Eject::Eject()
     : juce::Button ("Eject")
 {
+    setTitle ("Eject");
+    setDescription ("Tries to open the CD tray.");
+    const juce::String help ("Eject. The tray has not opened in years.");
+    setHelpText (help);
+    // JUCE 7's button accessibility handler reports the tooltip as the help text.
+    setTooltip (help);
 }
 
 void KelvaroEditor::Animator::timerCallback()
@@ -119,9 +126,6 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
     onButton.onChange = [this] { bypassChanged(); };
     addAndMakeVisible (onButton);
 
-    eject.setTitle ("Eject");
-    eject.setDescription ("Tries to open the CD tray.");
-    eject.setHelpText ("Eject. The tray has not opened in years.");
     eject.onClick = [this] { ejectClicked(); };
     addChildComponent (eject);
 
@@ -343,7 +347,7 @@ void KelvaroEditor::paintFace (juce::Graphics& g)
         }
     }
 
-    const auto elapsed = ejectActive ? (juce::Time::getMillisecondCounterHiRes() - ejectStartMs) / 1000.0 : 1.0e9;
+    const auto elapsed = ejectActive ? (faceClock() - ejectStartMs) / 1000.0 : 1.0e9;
 
     if (ejectActive)
     {
@@ -432,12 +436,17 @@ void KelvaroEditor::animationTick()
 
     if (ejectActive)
     {
-        if ((juce::Time::getMillisecondCounterHiRes() - ejectStartMs) / 1000.0 > kelvaroui::ejectSeconds)
+        if ((faceClock() - ejectStartMs) / 1000.0 > kelvaroui::ejectSeconds)
             ejectActive = false;
 
         // Also in the tick that ends it, so the tray is left at rest.
         repaintDesign (kelvaroui::ejectRegion (artRect ("cdTray"), artRect ("ejectButton")));
     }
+}
+
+void KelvaroEditor::setClock (kelvaroui::FaceClock newClock)
+{
+    faceClock = std::move (newClock);
 }
 
 void KelvaroEditor::faderValueChanged (int index)
@@ -471,7 +480,7 @@ void KelvaroEditor::bypassChanged()
 
 void KelvaroEditor::ejectClicked()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto now = faceClock();
 
     if (now - ejectStartMs < kelvaroui::ejectLockMs)
         return;

@@ -63,6 +63,9 @@ public:
     /** One step of the 60 Hz animation: repaints only what moved. */
     void animationTick();
 
+    /** Where the animation reads the time; the system's clock unless replaced. */
+    void setClock (kelvaroui::FaceClock newClock);
+
 private:
     void paintFace (juce::Graphics& g);
     void paintFallback (juce::Graphics& g);
@@ -88,6 +91,7 @@ private:
     juce::Path curve;
     float glow = 0.0f;
     kelvaroui::ReelState reels;
+    kelvaroui::FaceClock faceClock { &kelvaroui::systemMilliseconds };
     double ejectStartMs = -1.0e9;
     bool ejectActive = false;
     kelvaroui::PointerState pointer;

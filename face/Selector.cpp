@@ -66,7 +66,8 @@ double Selector::Knob::proportionOfLengthToValue (double proportion)
 
 float Selector::Knob::wobble() const
 {
-    if (! pressed)
+    // A disabled knob (mono track) does not drag, so it has nothing to tilt by.
+    if (! pressed || ! isEnabled())
         return 0.0f;
 
     const auto& band = detentBand[(std::size_t) juce::jlimit (0, choices - 1, nearestChoice (getValue()))];
@@ -80,6 +81,9 @@ void Selector::Knob::mouseDown (const juce::MouseEvent& e)
     // Tracked here rather than asked of the mouse sources, so wobble follows the events this
     // knob was given.
     pressed = true;
+    // The press sits on the detent's centre; a velocity-mode press (Ctrl, Alt) maps no proportion
+    // of its own, so the last drag's would otherwise linger.
+    lastProportion = valueToProportionOfLength (getValue());
     juce::Slider::mouseDown (e);
 }
 
@@ -135,6 +139,9 @@ Selector::Selector (juce::AudioProcessorValueTreeState& state, const juce::Strin
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob.setRotaryParameters (rotaryStart, rotaryEnd, true);
     knob.setMouseDragSensitivity (dragPixels);
+    // The attachment's Alt-click reset to BOTH would be followed by the click's own step, landing
+    // on MID; without it an Alt-click steps like a plain one. Double-click still returns to BOTH.
+    knob.setDoubleClickReturnValue (true, knob.getDoubleClickReturnValue(), {});
 
     knob.setTitle ("Stereo");
     knob.setDescription ("Which part of the stereo image the six faders move: both, the middle only, or the sides only.");

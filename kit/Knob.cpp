@@ -1,5 +1,6 @@
 #include "kit/Knob.h"
 
+#include "kit/GlyphText.h"
 #include "kit/Manifest.h"
 #include "kit/Palette.h"
 
@@ -134,6 +135,31 @@ void Knob::updateReadout()
         return;
 
     readout.setText (slider.getTextFromValue (slider.getValue()), {});
+    fitReadoutText();
+}
+
+void Knob::fitReadoutText()
+{
+    // Glyph cells are as wide as the band is high, so a long value ("+1.50 dB") at the full height
+    // would run out of the bezel: the band gets lower until the text fits its width.
+    const auto before = readout.textHeight;
+    readout.textHeight = fullReadoutTextHeight;
+    const auto band = readout.textBand (readout.getLocalBounds().toFloat());
+
+    if (artKit != nullptr && readout.getText().isNotEmpty() && band.getWidth() > 0.0f)
+    {
+        // Measured by drawing it: the glyph strip and its order decide the width.
+        juce::Image scratch (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics g (scratch);
+        const auto width = drawGlyphText (g, *artKit, readout.getText(), band, juce::Justification::centred, 1.0f,
+                                          palette::text);
+
+        if (width > band.getWidth())
+            readout.textHeight *= band.getWidth() / width;
+    }
+
+    if (readout.textHeight != before)
+        readout.repaint();
 }
 
 void Knob::mouseEnter (const juce::MouseEvent&)
@@ -171,5 +197,6 @@ void Knob::resized()
 
     slider.setBounds (r);
     readout.setBounds (readoutBounds (r));
+    fitReadoutText();
 }
 } // namespace vk

@@ -46,6 +46,10 @@ public:
     ValueWindow readout { "Value" };
 
 private:
+    /** Lowers the readout's text band where the value at full height would not fit its width. */
+    void fitReadoutText();
+
+    const float fullReadoutTextHeight = readout.textHeight;
     const ArtKit* artKit = nullptr;
     bool readoutActive = false;
     bool readoutWanted = true;

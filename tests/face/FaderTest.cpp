@@ -319,12 +319,12 @@ TEST (Fader, CtrlOrAltDragsAreFineAndNeverSnapped)
         FaderRig rig (0.15f);
         const auto cap = heightOf (0.15);
         rig.mouse.press (cx, cap + 4.0f, Mouse::left | key);
-        rig.mouse.drag (cx, cap + 44.0f);
+        rig.mouse.drag (cx, cap + 14.0f);
 
-        // An absolute drag would move 40 pixels' worth, 1.36 dB; the fine drag moves a little
-        // down, into the dead zone, and is not snapped there.
+        // An absolute drag would move 10 pixels' worth, 0.34 dB; the fine drag a quarter of that,
+        // down into the dead zone, and is not snapped there.
         const auto v = rig.fader.getValue();
-        EXPECT_LT (v, 0.15 - 0.02);
+        EXPECT_NEAR (v, 0.15 - 10.0 * 6.0 / 176.0 / 4.0, 1e-6);
         EXPECT_GT (v, 0.0);
         EXPECT_LT (v, deadZone);
         EXPECT_FALSE (rig.fader.isTimerRunning());
@@ -338,6 +338,95 @@ TEST (Fader, CtrlOrAltDragsAreFineAndNeverSnapped)
         EXPECT_EQ (shape, "BVVE");
         EXPECT_FALSE (rig.fader.isTimerRunning());
     }
+}
+
+// A fine drag moves a quarter of a plain drag's value per pixel, whatever the pointer's speed.
+TEST (Fader, FineDragsMoveAQuarterOfThePlainRateAtAnySpeed)
+{
+    const double quarterPerPixel = 6.0 / 176.0 / 4.0;
+
+    struct Case
+    {
+        float from;     // dB
+        float pixels;   // upward
+        float step;     // pixels per event
+        double expected;
+    };
+
+    const Case cases[] = {
+        { 0.0f, 80.0f, 2.0f, 80.0 * quarterPerPixel },   // as a real mouse moves
+        { 0.0f, 80.0f, 40.0f, 80.0 * quarterPerPixel },  // a fast flick
+        { 0.0f, 80.0f, 0.5f, 80.0 * quarterPerPixel },   // a slow crawl
+        { 1.0f, -60.0f, 3.0f, 1.0 - 60.0 * quarterPerPixel },
+        { 2.5f, 200.0f, 2.0f, 3.0 },                     // held at the top
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.pixels << " px in steps of " << c.step);
+        FaderRig rig (c.from);
+        const auto y0 = heightOf (c.from) + 3.0f;
+        rig.mouse.press (cx, y0, Mouse::left | Mouse::ctrl);
+        const auto direction = c.pixels > 0.0f ? -1.0f : 1.0f;
+        for (float moved = c.step; moved <= std::abs (c.pixels) + 1e-3f; moved += c.step)
+            rig.mouse.drag (cx, y0 + direction * moved);
+        EXPECT_NEAR (rig.fader.getValue(), c.expected, 1e-4);
+        EXPECT_FALSE (rig.fader.isTimerRunning());
+
+        rig.mouse.release (cx, y0 - c.pixels);
+        EXPECT_NEAR (rig.value(), c.expected, 1e-4);
+        const auto shape = rig.log.shape();
+        EXPECT_EQ (shape.front(), 'B');
+        EXPECT_EQ (shape.back(), 'E');
+    }
+
+    // The plain drag for comparison: 20 pixels up from the cap, after its glide, is 4 times the
+    // fine drag's 20 pixels.
+    FaderRig plain (0.0f);
+    plain.mouse.press (cx, heightOf (0.0));
+    plain.mouse.drag (cx, heightOf (0.0) - 20.0f);
+    plain.mouse.release (cx, heightOf (0.0) - 20.0f);
+    plain.glide();
+    EXPECT_NEAR (plain.fader.getValue(), 4.0 * 20.0 * quarterPerPixel, 1e-4);
+}
+
+// Through the window's own mouse input, as a user's pointer arrives: the cursor stays on screen.
+TEST (Fader, FineDragKeepsTheCursorShown)
+{
+    FaderRig rig (0.0f);
+    testsupport::forgiveXErrors();
+    juce::Component window;
+    window.setBounds (0, 0, 60, 200);
+    window.addAndMakeVisible (rig.fader);
+    window.setVisible (true);
+    window.addToDesktop (0);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The framework takes the keys of every mouse event from its own record of the keyboard.
+    const auto send = [peer] (float y, int mods)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { cx, y }, juce::ModifierKeys (mods),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    const auto& source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto y0 = heightOf (0.0) + 2.0f;
+    send (y0, Mouse::ctrl);
+    send (y0, Mouse::left | Mouse::ctrl);
+    for (int i = 1; i <= 40; ++i)
+        send (y0 - 2.0f * (float) i, Mouse::left | Mouse::ctrl);
+
+    EXPECT_TRUE (source.isDragging());
+    EXPECT_FALSE (source.isUnboundedMouseMovementEnabled()) << "the cursor is hidden";
+    EXPECT_NEAR (rig.fader.getValue(), 80.0 * 6.0 / 176.0 / 4.0, 1e-4);
+
+    send (y0 - 80.0f, Mouse::ctrl);
+    juce::ModifierKeys::currentModifiers = {};
+    window.removeFromDesktop();
+    window.removeChildComponent (&rig.fader);
 }
 
 TEST (Fader, AltOnlyPressThenDragMovesNothing)

@@ -429,8 +429,9 @@ TEST (KelvaroEditor, AnimatesOnItsOwnTimerOnlyWithItsArt)
                                                                            kelvaroui::defaultLayoutRect ("reelRight")))
                                .getSmallestIntegerContainer();
 
-        // Audio runs: the sample count moves on between ticks.
-        for (int i = 0; i < 20; ++i)
+        // Audio runs: the sample count moves on between ticks. With the art, until the timer has
+        // ticked twice (a busy machine may delay it); without, for as many ticks' time.
+        for (int round = 0; round < (withArt ? 1000 : 20) && ! recorder.covers (reels); ++round)
         {
             f.processor.samplesProcessed += 800;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -487,27 +488,48 @@ TEST_F (Animation, PointerSwingsToTheChosenWordAndRests)
     expectIdleTick();
 }
 
+// On a mono track the knob is disabled: pressing it leaves the pointer on its word.
+TEST (KelvaroEditor, APressedMonoKnobLeavesThePointerStill)
+{
+    const float turns[] { 0.0f, 37.3f, 73.9f };
+    for (int word = 0; word < 3; ++word)
+    {
+        SCOPED_TRACE (word);
+        Face f (1);
+        ASSERT_TRUE (controlsFound (f));
+        f.set ("stereo", (float) word);
+        auto& knob = f.selector->knob;
+        const auto centre = knob.getLocalBounds().toFloat().getCentre();
+        knob.mouseDown (mouseEvent (knob, centre));
+        EXPECT_FLOAT_EQ (f.editor->pointerTargetDegrees(), turns[word]);
+        knob.mouseDrag (mouseEvent (knob, centre.translated (30.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, centre, true));
+        EXPECT_FLOAT_EQ (f.editor->pointerTargetDegrees(), turns[word]);
+        knob.mouseUp (mouseEvent (knob, centre.translated (30.0f, 0.0f), {}, centre, true));
+    }
+}
+
 TEST_F (Animation, EjectJuddersOnceAndIgnoresClicksWithinFiveSeconds)
 {
+    double now = 1000.0;
+    f.editor->setClock ([&now] { return now; });
     expectIdleTick();
     const auto eject = kelvaroui::ejectRegion (kelvaroui::defaultLayoutRect ("cdTray"), kelvaroui::defaultLayoutRect ("ejectButton"));
+
+    // Every tick of the 1.2 s repaints the tray and the button; the first tick after it once more.
     f.eject->onClick();
-    const auto start = juce::Time::getMillisecondCounterHiRes(); // no earlier than the click's
-
-    auto ticks = 0;
-    while (juce::Time::getMillisecondCounterHiRes() - start < 1200.0)
-    {
+    for (now = 1000.0; now <= 2200.0; now += 50.0)
         expectTickRepaints (eject, "eject");
-        ++ticks;
-        juce::Thread::sleep (50);
-    }
-    EXPECT_GT (ticks, 5);
-
+    now = 2200.5;
     expectTickRepaints (eject, "the tick that ends it");
     expectIdleTick();
 
-    f.eject->onClick(); // well within 5 s of the first
+    now = 5999.0; // 4999 ms after the accepted click
+    f.eject->onClick();
     expectIdleTick();
+
+    now = 6000.0; // 5000 ms after it
+    f.eject->onClick();
+    expectTickRepaints (eject, "a new animation");
 }
 
 //==============================================================================
@@ -589,11 +611,10 @@ TEST (KelvaroEditor, AFaderDragReachesTheSoundAndTheFaceFollows)
     voice.mouseDown (mouseEvent (voice, cap));
     voice.mouseDrag (mouseEvent (voice, target, juce::ModifierKeys::leftButtonModifier, cap, true));
 
-    // The fader's glide carries the value there while the button is held.
+    // The fader's own timer glides the value there while the button is held, until it lands.
     const auto* value = f.processor.apvts.getRawParameterValue ("voice");
-    for (int wait = 0; wait < 100 && std::abs (value->load() - 1.5f) > 0.05f; ++wait)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    for (int wait = 0; wait < 1000 && voice.isTimerRunning(); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     voice.mouseUp (mouseEvent (voice, target, {}, cap, true));
     f.processor.removeListener (&log);
     EXPECT_NEAR (value->load(), 1.5f, 0.05f);
@@ -769,13 +790,13 @@ TEST_P (Snapshots, ShowTheArtWithCapsLampAndPointerWhereTheValuesSay)
         juce::Image shot;
         if (c.eject)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            // Mid-judder: the tray lowered and shaking, 0.45 s after the click.
+            double now = 0.0;
+            f.editor->setClock ([&now] { return now; });
             f.eject->onClick();
-            juce::Thread::sleep (450);
+            now = 450.0;
             f.editor->animationTick();
             shot = f.snapshot();
-            const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-            ASSERT_LT (elapsed, 0.9) << "the machine stalled; the tray is back at rest by now";
         }
         else
         {

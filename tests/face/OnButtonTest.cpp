@@ -1,7 +1,9 @@
 #include "ControlTestSupport.h"
 
+#include "face/KelvaroEditor.h"
 #include "face/OnButton.h"
 #include "kit/Palette.h"
+#include "kit/WidgetRig.h"
 
 #include <thread>
 
@@ -110,7 +112,7 @@ TEST (OnButton, ClickWhileTheShownStateLagsSendsNothing)
     EXPECT_TRUE (rig.button.getToggleState());
     EXPECT_EQ (rig.changes, 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vktest::deliverPostedMessages();
     EXPECT_FALSE (rig.button.getToggleState());
     EXPECT_EQ (rig.changes, 1);
 }
@@ -122,6 +124,15 @@ TEST (OnButton, AccessibleTexts)
         rig.button, "On", "Kelvaro in or out. Off is your DAW's bypass, crossfaded so it never clicks.",
         "On: Kelvaro is working, and the lamp is lit. Off is the same switch as your DAW's bypass, crossfaded so it "
         "never clicks.");
+}
+
+// The face's other button: its help reaches a screen reader as the other controls' does.
+TEST (EjectButton, AccessibleTexts)
+{
+    KelvaroEditor::Eject eject;
+    eject.setBounds (0, 0, 30, 20);
+    kelvarotest::expectAccessibleTexts (eject, "Eject", "Tries to open the CD tray.",
+                                        "Eject. The tray has not opened in years.");
 }
 
 //==============================================================================

@@ -154,6 +154,24 @@ TEST (Selector, ClickOnTheKnobStepsWithoutAGesture)
     EXPECT_EQ (rig.log.shape(), "BEBE");
 }
 
+TEST (Selector, AltClickStepsLikeAPlainClick)
+{
+    // Not the attachment's reset to BOTH followed by the click's own step.
+    for (const auto& [from, to] : { std::pair { both, mid }, std::pair { mid, side }, std::pair { side, both } })
+    {
+        SCOPED_TRACE (from);
+        SelectorRig rig (from);
+        const auto c = rig.selector.knob.getLocalBounds().toFloat().getCentre();
+        rig.onKnob.press (c.x, c.y, Mouse::left | Mouse::alt);
+        EXPECT_EQ (rig.value(), from);
+        EXPECT_EQ (rig.selector.knob.wobble(), 0.0f) << "the pointer stays upright while held";
+        rig.onKnob.release (c.x, c.y);
+        EXPECT_EQ (rig.value(), to);
+        EXPECT_EQ (rig.log.shape(), "BEV");
+        EXPECT_EQ (rig.changes, 1);
+    }
+}
+
 TEST (Selector, DoubleClickStepsTwiceThenReturnsToBoth)
 {
     SelectorRig rig (both);
@@ -199,6 +217,49 @@ TEST (Selector, WobbleTellsWhereTheDragLiesInItsBand)
 
     rig.onKnob.release (c.x + 60.0f, c.y);
     EXPECT_EQ (knob.wobble(), 0.0f);
+}
+
+TEST (Selector, WobbleIsZeroAtEveryPressAndOnADisabledKnob)
+{
+    struct Case
+    {
+        const char* what;
+        int value;
+        bool stereo;
+        int mods;
+    };
+
+    // Each press follows a drag that left the knob at 0.15 of the turn (BOTH, wobble 0.5).
+    const Case cases[] = {
+        { "Ctrl press", both, true, Mouse::left | Mouse::ctrl },
+        { "Alt press", both, true, Mouse::left | Mouse::alt },
+        { "Ctrl press at SIDE", side, true, Mouse::left | Mouse::ctrl },
+        { "mono, BOTH", both, false, Mouse::left },
+        { "mono, SIDE", side, false, Mouse::left },
+        { "mono, SIDE, Ctrl", side, false, Mouse::left | Mouse::ctrl },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SelectorRig rig (both);
+        auto& knob = rig.selector.knob;
+        rig.dragKnob (5.5f, 0.0f);
+        ASSERT_EQ (rig.value(), both);
+        kelvarotest::hostSets (rig.param, (float) c.value);
+        rig.selector.setStereo (c.stereo);
+
+        const auto centre = knob.getLocalBounds().toFloat().getCentre();
+        rig.onKnob.press (centre.x, centre.y, c.mods);
+        EXPECT_EQ (knob.wobble(), 0.0f) << "at the press";
+        rig.onKnob.drag (centre.x + 20.0f, centre.y - 3.0f);
+        if (! c.stereo)
+        {
+            EXPECT_EQ (knob.wobble(), 0.0f) << "a disabled knob does not drag";
+        }
+        rig.onKnob.release (centre.x + 20.0f, centre.y - 3.0f);
+        EXPECT_EQ (knob.wobble(), 0.0f);
+    }
 }
 
 //==============================================================================

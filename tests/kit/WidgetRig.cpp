@@ -76,8 +76,8 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component)
 
 void click (juce::Button& button)
 {
-    // The framework's click arrives as a posted message; running the loop briefly delivers it.
+    // The framework's click arrives as a posted message.
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    deliverPostedMessages();
 }
 } // namespace vktest

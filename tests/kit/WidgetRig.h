@@ -59,4 +59,14 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component);
 
 /** Clicks a button as the framework does after a press and release on it, and waits for the click. */
 void click (juce::Button& button);
+
+/** Runs the message loop until every message posted before the call has been delivered: the queue
+    is first in, first out, so a marker posted now arrives after them, however slow the machine. */
+inline void deliverPostedMessages()
+{
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+    while (! delivered)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
 } // namespace vktest

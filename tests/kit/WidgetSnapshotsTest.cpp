@@ -294,5 +294,27 @@ TEST (WidgetSnapshots, EveryWidgetWithAndWithoutArt)
     EXPECT_TRUE (pictured.knob.readout.isVisible());
     EXPECT_FALSE (plain.knob.readout.isVisible());
     EXPECT_EQ (pictured.knob.readout.getText(), "+1.50 dB");
+
+    // The readout's glyph text fits the band inside its bezel, whole, at both densities.
+    const auto& readout = pictured.knob.readout;
+    const auto bezel = pictured.getLocalArea (&readout, readout.getLocalBounds()).toFloat();
+    const auto band = readout.textBand (bezel);
+    for (const auto& [scale, image] : { std::pair { 1.0f, artImage }, std::pair { 2.0f, vktest::snapshot (pictured, 2.0f) } })
+    {
+        SCOPED_TRACE (scale);
+        const auto area = (bezel * scale).toNearestInt();
+        int inkLeft = area.getRight(), inkRight = area.getX() - 1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (vktest::colourDistance (image.getPixelAt (x, y), litAmber) < 60)
+                {
+                    inkLeft = std::min (inkLeft, x);
+                    inkRight = std::max (inkRight, x);
+                }
+
+        EXPECT_GE ((float) inkLeft, band.getX() * scale - 1.0f);
+        EXPECT_LE ((float) inkRight + 1.0f, band.getRight() * scale + 1.0f);
+        EXPECT_GT ((float) (inkRight + 1 - inkLeft), band.getWidth() * scale * 0.8f) << "not shrunk further than needed";
+    }
 }
 } // namespace
