@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace clapwrap
 {
@@ -107,10 +108,23 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
+    /** What one parameter owes the host after a refusal; touched only by whoever collects the
+        output events (process, or flush, which the host never runs at the same time). */
+    struct Owed
+    {
+        float normalised = 0.0f;
+        uint32_t loadsBefore = 0;
+        bool value = false;       // a refused value, the newest one
+        bool gestureEnd = false;  // the end of a gesture that the host saw begin
+        bool hostInGesture = false;
+    };
+
     void queueOutgoing (uint16_t type, int index, float normalised) noexcept;
     void sendOutgoing (const clap_output_events* out) noexcept;
-    bool pushOutgoing (const clap_output_events& out, const OutgoingEvent& event) noexcept;
-    [[nodiscard]] bool isSupersededByLoad (const OutgoingEvent& event) const noexcept;
+    void sendEvent (const clap_output_events& out, const OutgoingEvent& event) noexcept;
+    [[nodiscard]] bool payDebt (const clap_output_events& out, uint32_t index) noexcept;
+    bool pushOutgoing (const clap_output_events& out, uint16_t type, uint32_t index, float normalised) noexcept;
+    [[nodiscard]] bool isSupersededByLoad (uint32_t loadsBefore) const noexcept;
     void handleInputEvent (const clap_event_header& event, uint32_t atSample) noexcept;
     void applyHostValue (uint32_t index, double plain) noexcept;
     void renderPiece (uint32_t start, uint32_t length) noexcept;
@@ -158,8 +172,8 @@ private:
     juce::MidiBuffer midi;
 
     EventQueue<OutgoingEvent, 1024> outgoing;
-    OutgoingEvent heldBack;
-    bool hasHeldBack = false;
+    std::vector<Owed> owed; // one per parameter, sized before any host call
+    bool anyOwed = false;
     std::atomic<uint32_t> stateLoads { 0 };
 
     // The latency the host last heard of; main thread.
