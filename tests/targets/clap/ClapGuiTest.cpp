@@ -3,6 +3,7 @@
 
 #include "ClapTestHost.h"
 #include "tests/support/FaceOnScreen.h"
+#include "tests/support/FreshXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -732,3 +733,15 @@ INSTANTIATE_TEST_SUITE_P (HostLoop, ClapGuiEdits, ::testing::Values (LoopCase { 
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui,
                           ::testing::Values (LoopCase { true, false }, LoopCase { false, true }),
                           [] (const auto& info) { return info.param.fdSupport ? std::string ("Descriptors") : std::string ("Timer"); });
+
+// A host without a window manager that keeps Xlib's default error handler, which ends the process
+// on any X error: it opens, resizes and closes the editor and lives on. On a fresh X server each
+// time, since atoms that anything made before would live on in the server.
+TEST (ClapGuiBareDisplay, AHostWithoutAWindowManagerSurvivesTheEditor)
+{
+    const auto run = testsupport::runOnFreshXServer ({ KELVARO_BARE_DISPLAY_HOST });
+    ASSERT_TRUE (run.started) << "no Xvfb";
+    EXPECT_TRUE (run.exitedNormally) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "opened\nresized\nclosed\n");
+}

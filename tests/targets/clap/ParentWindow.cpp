@@ -1,7 +1,5 @@
 #include "ParentWindow.h"
 
-#include "tests/support/WindowManagerAtoms.h"
-
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -47,9 +45,6 @@ ParentWindow::ParentWindow() : display (openDisplay())
         return;
 
     XSetErrorHandler (forgiveXErrors);
-
-    for (const auto* name : testsupport::windowManagerAtoms)
-        XInternAtom (display, name, False);
 
     window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);
     XMapWindow (display, window);
