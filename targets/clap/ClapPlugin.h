@@ -25,7 +25,8 @@ namespace clapwrap
     events, on the host's own buffers, without allocating), parameters, state, ports, the editor
     in the host's window and the framework's message loop on the host's event loop. Parameter
     changes and gestures made outside the host (the editor) go back to the host as output events
-    from the next process or flush.
+    from the next process or flush. What a host refuses holds back nothing else: a refused gesture
+    is dropped, a refused value is offered again (the newest of its parameter).
 
     Its code is in three files: the entry points and extension tables a host calls
     (ClapPluginGlue.cpp), the instance's life and processing (ClapPlugin.cpp) and its editor

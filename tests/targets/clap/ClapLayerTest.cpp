@@ -515,6 +515,23 @@ TEST (ClapLayer, ProcessAllocatesNothingAndLocksOnlyInTheFrameworksNotifications
     }
 
     EXPECT_EQ (out.events.size(), 60u);
+
+    // A host list that refuses: what is owed waits in place, and is paid without allocating either.
+    OutputEvents full (0), noGestures (SIZE_MAX, false);
+    noGestures.events.reserve (64);
+    drag (layer.parameter ("box"), { 0.75f });
+
+    host.onAudioThread ([&]
+    {
+        testsupport::AudioThreadGuard guard;
+        layer.process (512, nullptr, &full, &transport);
+        layer.process (512, nullptr, &noGestures, &transport);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.locks(), 0);
+    });
+
+    ASSERT_EQ (noGestures.events.size(), 1u);
+    expectEvent (noGestures.events[0], CLAP_EVENT_PARAM_VALUE, "box", 1.5);
 }
 
 TEST (ClapLayer, ThePlayHeadFollowsThePiecesOfABlock)
