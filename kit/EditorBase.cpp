@@ -2,6 +2,7 @@
 
 #include "kit/Manifest.h"
 #include "kit/Palette.h"
+#include "kit/WindowAtoms.h"
 
 namespace vk
 {
@@ -166,6 +167,9 @@ EditorBase::EditorBase (juce::AudioProcessor& processor, const ArtSource& source
       designWidth (designWidthIn),
       designHeight (designHeightIn)
 {
+    // Before any window of this editor exists, whatever host it is in.
+    makeWindowAtoms();
+
     lookAndFeel.artKit = &artKit;
     setLookAndFeel (&lookAndFeel);
 

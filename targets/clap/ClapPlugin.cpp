@@ -29,6 +29,7 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
       mainThreadId (std::this_thread::get_id())
 {
     bindEntryPoints (descriptor);
+    owed.resize (parameters.size());
 
     processor->setPlayHead (&playHead);
     processor->addListener (this);
@@ -345,57 +346,120 @@ void ClapPlugin::sendOutgoing (const clap_output_events* out) noexcept
     if (out == nullptr || out->try_push == nullptr)
         return;
 
-    if (hasHeldBack)
+    // A host may refuse an event because its list is full, or refuse a kind of event for good (some
+    // refuse every gesture). Either way the refusal holds back nothing else: what a parameter still
+    // owes goes first, then the whole queue, each parameter on its own.
+    if (anyOwed)
     {
-        if (! isSupersededByLoad (heldBack) && ! pushOutgoing (*out, heldBack))
-            return;
+        anyOwed = false;
 
-        hasHeldBack = false;
+        for (uint32_t index = 0; index < owed.size(); ++index)
+            anyOwed = ! payDebt (*out, index) || anyOwed;
     }
 
     OutgoingEvent event;
 
     while (outgoing.pop (event))
     {
-        if (isSupersededByLoad (event))
-            continue;
-
-        if (! pushOutgoing (*out, event))
-        {
-            // The host's list is full: this one goes first next time.
-            heldBack = event;
-            hasHeldBack = true;
-            return;
-        }
+        sendEvent (*out, event);
+        anyOwed = anyOwed || owed[event.index].value || owed[event.index].gestureEnd;
     }
 }
 
-bool ClapPlugin::isSupersededByLoad (const OutgoingEvent& event) const noexcept
+void ClapPlugin::sendEvent (const clap_output_events& out, const OutgoingEvent& event) noexcept
+{
+    auto& debt = owed[event.index];
+    // The parameter's older events go first, or the host would hear them out of order.
+    const auto paid = payDebt (out, event.index);
+
+    switch (event.type)
+    {
+        case CLAP_EVENT_PARAM_VALUE:
+            if (isSupersededByLoad (event.loadsBefore) || (paid && pushOutgoing (out, event.type, event.index, event.normalised)))
+                return;
+
+            // The host must still hear it, but only the newest value counts.
+            debt.value = true;
+            debt.normalised = event.normalised;
+            debt.loadsBefore = event.loadsBefore;
+            return;
+
+        case CLAP_EVENT_PARAM_GESTURE_BEGIN:
+            // A gesture whose end the host has not heard yet simply goes on. A refused begin is
+            // dropped: a gesture carries no value, and a host that refuses gestures never takes it.
+            if (debt.gestureEnd)
+                debt.gestureEnd = false;
+            else if (! debt.hostInGesture)
+                debt.hostInGesture = pushOutgoing (out, event.type, event.index, 0.0f);
+
+            return;
+
+        case CLAP_EVENT_PARAM_GESTURE_END:
+            // Only a gesture the host saw begin is closed, and never for ever left open: a refused
+            // end follows the parameter's last value.
+            if (! debt.hostInGesture)
+                return;
+
+            if (paid && pushOutgoing (out, event.type, event.index, 0.0f))
+                debt.hostInGesture = false;
+            else
+                debt.gestureEnd = true;
+
+            return;
+
+        default:
+            return;
+    }
+}
+
+bool ClapPlugin::payDebt (const clap_output_events& out, uint32_t index) noexcept
+{
+    auto& debt = owed[index];
+
+    if (debt.value && ! isSupersededByLoad (debt.loadsBefore)
+        && ! pushOutgoing (out, CLAP_EVENT_PARAM_VALUE, index, debt.normalised))
+        return false;
+
+    debt.value = false;
+
+    if (debt.gestureEnd)
+    {
+        if (! pushOutgoing (out, CLAP_EVENT_PARAM_GESTURE_END, index, 0.0f))
+            return false;
+
+        debt.gestureEnd = false;
+        debt.hostInGesture = false;
+    }
+
+    return true;
+}
+
+bool ClapPlugin::isSupersededByLoad (uint32_t loadsBefore) const noexcept
 {
     // A value from before a state load would undo the loaded one in the host after its rescan.
     // Gestures carry no value: they still open and close in pairs.
-    return event.type == CLAP_EVENT_PARAM_VALUE && event.loadsBefore != stateLoads.load (std::memory_order_acquire);
+    return loadsBefore != stateLoads.load (std::memory_order_acquire);
 }
 
-bool ClapPlugin::pushOutgoing (const clap_output_events& out, const OutgoingEvent& event) noexcept
+bool ClapPlugin::pushOutgoing (const clap_output_events& out, uint16_t type, uint32_t index, float normalised) noexcept
 {
-    if (event.type == CLAP_EVENT_PARAM_VALUE)
+    if (type == CLAP_EVENT_PARAM_VALUE)
     {
         clap_event_param_value value {};
         value.header = { sizeof (value), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, CLAP_EVENT_IS_LIVE };
-        value.param_id = parameters.idAt (event.index);
+        value.param_id = parameters.idAt (index);
         value.cookie = nullptr;
         value.note_id = -1;
         value.port_index = -1;
         value.channel = -1;
         value.key = -1;
-        value.value = parameters.toPlain (event.index, event.normalised);
+        value.value = parameters.toPlain (index, normalised);
         return out.try_push (&out, &value.header);
     }
 
     clap_event_param_gesture gesture {};
-    gesture.header = { sizeof (gesture), 0, CLAP_CORE_EVENT_SPACE_ID, event.type, CLAP_EVENT_IS_LIVE };
-    gesture.param_id = parameters.idAt (event.index);
+    gesture.header = { sizeof (gesture), 0, CLAP_CORE_EVENT_SPACE_ID, type, CLAP_EVENT_IS_LIVE };
+    gesture.param_id = parameters.idAt (index);
     return out.try_push (&out, &gesture.header);
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace clapwrap
 {
@@ -24,7 +25,8 @@ namespace clapwrap
     events, on the host's own buffers, without allocating), parameters, state, ports, the editor
     in the host's window and the framework's message loop on the host's event loop. Parameter
     changes and gestures made outside the host (the editor) go back to the host as output events
-    from the next process or flush.
+    from the next process or flush. What a host refuses holds back nothing else: a refused gesture
+    is dropped, a refused value is offered again (the newest of its parameter).
 
     Its code is in three files: the entry points and extension tables a host calls
     (ClapPluginGlue.cpp), the instance's life and processing (ClapPlugin.cpp) and its editor
@@ -107,10 +109,23 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
+    /** What one parameter owes the host after a refusal; touched only by whoever collects the
+        output events (process, or flush, which the host never runs at the same time). */
+    struct Owed
+    {
+        float normalised = 0.0f;
+        uint32_t loadsBefore = 0;
+        bool value = false;       // a refused value, the newest one
+        bool gestureEnd = false;  // the end of a gesture that the host saw begin
+        bool hostInGesture = false;
+    };
+
     void queueOutgoing (uint16_t type, int index, float normalised) noexcept;
     void sendOutgoing (const clap_output_events* out) noexcept;
-    bool pushOutgoing (const clap_output_events& out, const OutgoingEvent& event) noexcept;
-    [[nodiscard]] bool isSupersededByLoad (const OutgoingEvent& event) const noexcept;
+    void sendEvent (const clap_output_events& out, const OutgoingEvent& event) noexcept;
+    [[nodiscard]] bool payDebt (const clap_output_events& out, uint32_t index) noexcept;
+    bool pushOutgoing (const clap_output_events& out, uint16_t type, uint32_t index, float normalised) noexcept;
+    [[nodiscard]] bool isSupersededByLoad (uint32_t loadsBefore) const noexcept;
     void handleInputEvent (const clap_event_header& event, uint32_t atSample) noexcept;
     void applyHostValue (uint32_t index, double plain) noexcept;
     void renderPiece (uint32_t start, uint32_t length) noexcept;
@@ -158,8 +173,8 @@ private:
     juce::MidiBuffer midi;
 
     EventQueue<OutgoingEvent, 1024> outgoing;
-    OutgoingEvent heldBack;
-    bool hasHeldBack = false;
+    std::vector<Owed> owed; // one per parameter, sized before any host call
+    bool anyOwed = false;
     std::atomic<uint32_t> stateLoads { 0 };
 
     // The latency the host last heard of; main thread.

@@ -3,6 +3,7 @@
 
 #include "ClapTestHost.h"
 #include "tests/support/FaceOnScreen.h"
+#include "tests/support/FreshXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,24 @@ public:
         OutputEvents out;
         extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->flush (plugin, in.get(), out.get());
         return out.events;
+    }
+
+    /** The host collecting the plug-in's output events: by a flush, or by a block of silence on
+        its audio thread once processing. */
+    void collect (TestHost& host, OutputEvents& out, bool byProcess) const
+    {
+        if (! byProcess)
+        {
+            extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->flush (plugin, nullptr, out.get());
+            return;
+        }
+
+        float samples[2][64] {};
+        float* channels[2] { samples[0], samples[1] };
+        clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
+        auto process = makeProcess (buffer, buffer, 64);
+        process.out_events = out.get();
+        host.onAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
     }
 
     [[nodiscard]] double value (const char* id) const
@@ -607,6 +626,122 @@ TEST_P (ClapGui, AnInstanceCanBeDestroyedFromAnyState)
     EXPECT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (parent.children()[0]) > 0.95; }));
 }
 
+// Edits made in the face (a click on ON, a click on a word of the selector, a fader drag and its
+// glide) reach a host whatever it refuses: every gesture, or everything while its list is full.
+class ClapGuiEdits : public ClapGui {};
+
+TEST_P (ClapGuiEdits, EveryEditInTheFaceReachesTheHost)
+{
+    struct Point
+    {
+        int x, y;
+    };
+
+    // Design pixels of the face at its design size: ON, the selector's words, the Weight fader.
+    constexpr Point onButton { 452, 302 }, wordSide { 493, 174 }, wordMid { 454, 157 };
+    constexpr int weightX = 114, weightPress = 200, weightRelease = 210;
+
+    for (const auto& kind : hostListKinds)
+    {
+        for (const auto byProcess : { false, true })
+        {
+            SCOPED_TRACE (std::string (kind.name) + (byProcess ? " by process" : " by flush"));
+            Instance instance (*module, *host);
+            ASSERT_NE (instance.gui, nullptr);
+            ASSERT_TRUE (instance.embed (parent));
+            ASSERT_TRUE (instance.gui->show (instance.plugin));
+            const auto children = parent.children();
+            ASSERT_EQ (children.size(), 1u);
+            const auto window = children[0];
+            ASSERT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (window) > 0.95; }));
+            ASSERT_EQ (instance.size(), std::make_pair (520u, 416u));
+
+            if (byProcess)
+            {
+                ASSERT_TRUE (instance.plugin->activate (instance.plugin, 48000.0, 1, 64));
+                host->onAudioThread ([&] { ASSERT_TRUE (instance.plugin->start_processing (instance.plugin)); });
+            }
+
+            HeardEvents heard;
+            int collection = 0;
+
+            const auto collectOnce = [&]
+            {
+                OutputEvents out (kind.capacity (collection++), kind.takesGestures);
+                instance.collect (*host, out, byProcess);
+                heard.take (out.events);
+            };
+
+            // The host's loop runs the face (its clicks and the fader's glide) and the host
+            // collects between its passes, as it does when the plug-in asks for a flush.
+            const auto runUntilValue = [&] (const char* id, const std::function<bool (double)>& done)
+            {
+                return runUntil (instance, [&] {
+                    collectOnce();
+                    return done (instance.value (id));
+                });
+            };
+
+            // Three collections in a row, with the face standing still: one of them takes all.
+            const auto expectHeard = [&] (const char* id, int countBefore)
+            {
+                for (int i = 0; i < 3; ++i)
+                    collectOnce();
+
+                const auto paramId = hashParameterId (id);
+                EXPECT_GT (heard.valueCounts[paramId], countBefore) << id;
+                EXPECT_EQ (heard.lastValues[paramId], instance.value (id)) << id;
+            };
+
+            const auto click = [&] (const char* id, Point at, double expected)
+            {
+                const auto before = heard.valueCounts[hashParameterId (id)];
+                parent.sendClick (window, at.x, at.y);
+                EXPECT_TRUE (runUntilValue (id, [&] (double v) { return v == expected; })) << id << " " << instance.value (id);
+                expectHeard (id, before);
+            };
+
+            click ("bypass", onButton, 1.0);
+            click ("bypass", onButton, 0.0);
+            click ("stereo", wordSide, 2.0);
+            click ("stereo", wordMid, 1.0);
+
+            // The press sets a target high on the travel; the cap glides there after the release.
+            const auto weightBefore = heard.valueCounts[hashParameterId ("weight")];
+            parent.sendDrag (window, weightX, weightPress, weightRelease, 5);
+            double last = instance.value ("weight");
+            int still = 0;
+            EXPECT_TRUE (runUntilValue ("weight", [&] (double v) {
+                still = v == last ? still + 1 : 0;
+                last = v;
+                return v > 1.0 && still >= 10;
+            })) << instance.value ("weight");
+            expectHeard ("weight", weightBefore);
+
+            EXPECT_EQ (heard.faults, std::vector<std::string> {});
+            EXPECT_TRUE (heard.openGestures.empty());
+            EXPECT_EQ (heard.gestures > 0, kind.takesGestures);
+
+            instance.gui->destroy (instance.plugin);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostLoop, ClapGuiEdits, ::testing::Values (LoopCase { true, false }),
+                          [] (const auto&) { return std::string ("Descriptors"); });
+
 INSTANTIATE_TEST_SUITE_P (HostLoops, ClapGui,
                           ::testing::Values (LoopCase { true, false }, LoopCase { false, true }),
                           [] (const auto& info) { return info.param.fdSupport ? std::string ("Descriptors") : std::string ("Timer"); });
+
+// A host without a window manager that keeps Xlib's default error handler, which ends the process
+// on any X error: it opens, resizes and closes the editor and lives on. On a fresh X server each
+// time, since atoms that anything made before would live on in the server.
+TEST (ClapGuiBareDisplay, AHostWithoutAWindowManagerSurvivesTheEditor)
+{
+    const auto run = testsupport::runOnFreshXServer ({ KELVARO_BARE_DISPLAY_HOST });
+    ASSERT_TRUE (run.started) << "no Xvfb";
+    EXPECT_TRUE (run.exitedNormally) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "opened\nresized\nclosed\n");
+}

@@ -198,12 +198,13 @@ TEST (ClapLayer, FlushWhileActiveButNotProcessingCarriesChangesBothWays)
     EXPECT_EQ (host.requestFlushCount, 3);
 }
 
-TEST (ClapLayer, AFullHostListKeepsTheRestInOrder)
+TEST (ClapLayer, AFullHostListGetsEachParametersNewestValueAndTheGesturesEndLater)
 {
     TestHost host;
     Layer layer (host);
 
     drag (layer.parameter ("voice"), { 0.25f, 0.5f, 0.75f });
+    layer.parameter ("stereo").setValueNotifyingHost (1.0f);
 
     OutputEvents firstTwo (2);
     layer.flush (nullptr, firstTwo);
@@ -211,12 +212,94 @@ TEST (ClapLayer, AFullHostListKeepsTheRestInOrder)
     expectEvent (firstTwo.events[0], CLAP_EVENT_PARAM_GESTURE_BEGIN, "voice");
     expectEvent (firstTwo.events[1], CLAP_EVENT_PARAM_VALUE, "voice", -1.5);
 
+    // Of the values refused meanwhile, the newest of each parameter; the gesture the host saw
+    // begin ends after its parameter's last value.
     OutputEvents rest;
     layer.flush (nullptr, rest);
     ASSERT_EQ (rest.events.size(), 3u);
-    expectEvent (rest.events[0], CLAP_EVENT_PARAM_VALUE, "voice", 0.0);
-    expectEvent (rest.events[1], CLAP_EVENT_PARAM_VALUE, "voice", 1.5);
-    expectEvent (rest.events[2], CLAP_EVENT_PARAM_GESTURE_END, "voice");
+    expectEvent (rest.events[0], CLAP_EVENT_PARAM_VALUE, "voice", 1.5);
+    expectEvent (rest.events[1], CLAP_EVENT_PARAM_GESTURE_END, "voice");
+    expectEvent (rest.events[2], CLAP_EVENT_PARAM_VALUE, "stereo", 2.0);
+
+    OutputEvents again;
+    layer.flush (nullptr, again);
+    EXPECT_TRUE (again.events.empty());
+}
+
+// Whatever a host refuses (every gesture, or everything while its list is full) holds back nothing
+// else: each edit reaches it as a value, through flush and through process, and the gestures it
+// took open and close in pairs.
+TEST (ClapLayer, EveryEditReachesAHostThatRefusesEvents)
+{
+    struct Edit
+    {
+        const char* id;
+        std::initializer_list<float> values; // normalised, in one gesture as an attachment makes it
+    };
+
+    const Edit edits[] {
+        { "bypass", { 1.0f } }, { "bypass", { 0.0f } }, { "stereo", { 1.0f } }, { "stereo", { 0.5f } },
+        { "weight", { 0.55f, 0.6f, 0.7f, 0.8f, 0.85f } }, { "air", { 0.1f } }, { "weight", { 0.3f } },
+    };
+
+    for (const auto& kind : hostListKinds)
+    {
+        for (const auto byProcess : { false, true })
+        {
+            SCOPED_TRACE (std::string (kind.name) + (byProcess ? " by process" : " by flush"));
+            TestHost host;
+            Layer layer (host);
+            const auto* plugin = layer.plugin();
+
+            if (byProcess)
+            {
+                ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+                host.onAudioThread ([&] { ASSERT_TRUE (plugin->start_processing (plugin)); });
+            }
+
+            HeardEvents heard;
+            int collection = 0;
+
+            // Of any three collections in a row one takes all; four move the full list around
+            // the edits, so that a gesture's begin also lands on a list that takes it.
+            const auto collect = [&]
+            {
+                for (int i = 0; i < 4; ++i)
+                {
+                    OutputEvents out (kind.capacity (collection++), kind.takesGestures);
+
+                    if (byProcess)
+                        host.onAudioThread ([&] { layer.process (64, nullptr, &out); });
+                    else
+                        layer.flush (nullptr, out);
+
+                    heard.take (out.events);
+                }
+            };
+
+            const auto hostValue = [&] (const char* id)
+            {
+                double value = std::nan ("");
+                EXPECT_TRUE (layer.params().get_value (plugin, hashParameterId (id), &value));
+                return value;
+            };
+
+            for (const auto& edit : edits)
+            {
+                SCOPED_TRACE (edit.id);
+                const auto countBefore = heard.valueCounts[hashParameterId (edit.id)];
+                drag (layer.parameter (edit.id), edit.values);
+                collect();
+
+                EXPECT_GT (heard.valueCounts[hashParameterId (edit.id)], countBefore);
+                EXPECT_EQ (heard.lastValues[hashParameterId (edit.id)], hostValue (edit.id));
+            }
+
+            EXPECT_EQ (heard.faults, std::vector<std::string> {});
+            EXPECT_TRUE (heard.openGestures.empty());
+            EXPECT_EQ (heard.gestures > 0, kind.takesGestures);
+        }
+    }
 }
 
 TEST (ClapLayer, HostChangesReachTheProcessorButAreNotEchoed)
@@ -432,6 +515,23 @@ TEST (ClapLayer, ProcessAllocatesNothingAndLocksOnlyInTheFrameworksNotifications
     }
 
     EXPECT_EQ (out.events.size(), 60u);
+
+    // A host list that refuses: what is owed waits in place, and is paid without allocating either.
+    OutputEvents full (0), noGestures (SIZE_MAX, false);
+    noGestures.events.reserve (64);
+    drag (layer.parameter ("box"), { 0.75f });
+
+    host.onAudioThread ([&]
+    {
+        testsupport::AudioThreadGuard guard;
+        layer.process (512, nullptr, &full, &transport);
+        layer.process (512, nullptr, &noGestures, &transport);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.locks(), 0);
+    });
+
+    ASSERT_EQ (noGestures.events.size(), 1u);
+    expectEvent (noGestures.events[0], CLAP_EVENT_PARAM_VALUE, "box", 1.5);
 }
 
 TEST (ClapLayer, ThePlayHeadFollowsThePiecesOfABlock)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace claptest
 {
@@ -261,14 +262,15 @@ void InputEvents::addTransport (uint32_t time, const clap_event_transport& trans
 }
 
 //==============================================================================
-OutputEvents::OutputEvents (size_t cap) : capacity (cap)
+OutputEvents::OutputEvents (size_t cap, bool gestures) : capacity (cap), takesGestures (gestures)
 {
     list.ctx = this;
     list.try_push = [] (const clap_output_events* l, const clap_event_header* header)
     {
         auto& self = *static_cast<OutputEvents*> (l->ctx);
+        const auto isGesture = header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header->type == CLAP_EVENT_PARAM_GESTURE_END;
 
-        if (self.events.size() >= self.capacity)
+        if (self.events.size() >= self.capacity || (isGesture && ! self.takesGestures))
             return false;
 
         Event e { header->type, header->flags, header->time, CLAP_INVALID_ID, 0.0 };
@@ -287,6 +289,38 @@ OutputEvents::OutputEvents (size_t cap) : capacity (cap)
         self.events.push_back (e);
         return true;
     };
+}
+
+void HeardEvents::take (const std::vector<OutputEvents::Event>& events)
+{
+    for (const auto& e : events)
+    {
+        const auto id = std::to_string (e.paramId);
+
+        switch (e.type)
+        {
+            case CLAP_EVENT_PARAM_VALUE:
+                lastValues[e.paramId] = e.value;
+                ++valueCounts[e.paramId];
+                break;
+
+            case CLAP_EVENT_PARAM_GESTURE_BEGIN:
+                ++gestures;
+                if (! openGestures.insert (e.paramId).second)
+                    faults.push_back ("gesture begun twice on " + id);
+                break;
+
+            case CLAP_EVENT_PARAM_GESTURE_END:
+                ++gestures;
+                if (openGestures.erase (e.paramId) == 0)
+                    faults.push_back ("gesture ended unbegun on " + id);
+                break;
+
+            default:
+                faults.push_back ("unexpected event type " + std::to_string (e.type));
+                break;
+        }
+    }
 }
 
 //==============================================================================

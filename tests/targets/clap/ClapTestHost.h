@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,11 +149,11 @@ private:
 };
 
 /** Collects the plug-in's output events; may refuse after a number of them, as a full host
-    list would. */
+    list would, and may refuse every gesture, as some hosts do. */
 class OutputEvents
 {
 public:
-    explicit OutputEvents (size_t capacity = SIZE_MAX);
+    explicit OutputEvents (size_t capacity = SIZE_MAX, bool takesGestures = true);
 
     [[nodiscard]] const clap_output_events* get() const noexcept { return &list; }
 
@@ -168,7 +170,43 @@ public:
 
 private:
     size_t capacity;
+    bool takesGestures;
     clap_output_events list {};
+};
+
+/** How a host's output lists behave over its collections. */
+struct HostLists
+{
+    const char* name;
+    bool takesGestures;
+    bool fullNowAndThen; // every third list takes nothing, every third only one event
+
+    [[nodiscard]] size_t capacity (int collection) const noexcept
+    {
+        if (! fullNowAndThen)
+            return SIZE_MAX;
+
+        return collection % 3 == 0 ? 0 : (collection % 3 == 1 ? 1 : SIZE_MAX);
+    }
+};
+
+inline constexpr HostLists hostListKinds[] {
+    { "TakesEverything", true, false },
+    { "RefusesGestures", false, false },
+    { "FullNowAndThen", true, true },
+};
+
+/** What a host makes of the events it took: each parameter's last value, the gestures open, and
+    any gesture begun twice or ended unbegun. */
+struct HeardEvents
+{
+    void take (const std::vector<OutputEvents::Event>& events);
+
+    std::map<clap_id, double> lastValues;
+    std::map<clap_id, int> valueCounts;
+    std::set<clap_id> openGestures;
+    int gestures = 0;
+    std::vector<std::string> faults;
 };
 
 /** A host stream over memory that moves at most `chunk` bytes per call and can fail. */

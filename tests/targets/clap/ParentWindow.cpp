@@ -1,7 +1,5 @@
 #include "ParentWindow.h"
 
-#include "tests/support/WindowManagerAtoms.h"
-
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -47,9 +45,6 @@ ParentWindow::ParentWindow() : display (openDisplay())
         return;
 
     XSetErrorHandler (forgiveXErrors);
-
-    for (const auto* name : testsupport::windowManagerAtoms)
-        XInternAtom (display, name, False);
 
     window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);
     XMapWindow (display, window);
@@ -119,27 +114,55 @@ double ParentWindow::paintedFraction (Window w) const
     return static_cast<double> (std::count_if (p.begin(), p.end(), [] (auto v) { return v != background; })) / static_cast<double> (p.size());
 }
 
-void ParentWindow::sendClick (Window w, int x, int y) const
+void ParentWindow::sendPointer (Window w, int type, int x, int y) const
 {
-    for (const auto type : { ButtonPress, ButtonRelease })
+    XEvent event {};
+
+    if (type == MotionNotify)
     {
-        XEvent event {};
-        auto& button = event.xbutton;
-        button.type = type;
-        button.display = display;
-        button.window = w;
-        button.root = DefaultRootWindow (display);
-        button.time = CurrentTime;
-        button.x = x;
-        button.y = y;
-        button.x_root = x;
-        button.y_root = y;
-        button.state = type == ButtonRelease ? Button1Mask : 0;
-        button.button = Button1;
-        button.same_screen = True;
-        XSendEvent (display, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        auto& motion = event.xmotion;
+        motion.type = MotionNotify;
+        motion.display = display;
+        motion.window = w;
+        motion.root = DefaultRootWindow (display);
+        motion.time = CurrentTime;
+        motion.x = motion.x_root = x;
+        motion.y = motion.y_root = y;
+        motion.state = Button1Mask;
+        motion.same_screen = True;
+        XSendEvent (display, w, False, PointerMotionMask | ButtonMotionMask | Button1MotionMask, &event);
+        return;
     }
 
+    auto& button = event.xbutton;
+    button.type = type;
+    button.display = display;
+    button.window = w;
+    button.root = DefaultRootWindow (display);
+    button.time = CurrentTime;
+    button.x = button.x_root = x;
+    button.y = button.y_root = y;
+    button.state = type == ButtonRelease ? Button1Mask : 0;
+    button.button = Button1;
+    button.same_screen = True;
+    XSendEvent (display, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
+void ParentWindow::sendClick (Window w, int x, int y) const
+{
+    sendPointer (w, ButtonPress, x, y);
+    sendPointer (w, ButtonRelease, x, y);
+    XSync (display, False);
+}
+
+void ParentWindow::sendDrag (Window w, int x, int fromY, int toY, int steps) const
+{
+    sendPointer (w, ButtonPress, x, fromY);
+
+    for (int i = 1; i <= steps; ++i)
+        sendPointer (w, MotionNotify, x, fromY + (toY - fromY) * i / steps);
+
+    sendPointer (w, ButtonRelease, x, toY);
     XSync (display, False);
 }
 

@@ -36,8 +36,15 @@ public:
         send them; on return the server has passed them on to the window's owner. */
     void sendClick (Window w, int x, int y) const;
 
+    /** A press of the first button at (x, fromY), moves in steps to (x, toY) and the release
+        there, as a hand drags a fader; on return the server has passed them on. */
+    void sendDrag (Window w, int x, int fromY, int toY, int steps) const;
+
     Display* const display;
     Window window = 0;
+
+private:
+    void sendPointer (Window w, int type, int x, int y) const;
 };
 
 } // namespace claptest

@@ -3,7 +3,7 @@
 
 #include "processor/EqEngine.h"
 #include "tests/support/FaceOnScreen.h"
-#include "tests/support/WindowManagerAtoms.h"
+#include "tests/support/FreshXServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -460,17 +461,6 @@ int countXError (::Display*, XErrorEvent*)
     return 0;
 }
 
-// Before either copy of the framework in this process opens the display. The connection stays
-// open: Xvfb starts afresh, forgetting its atoms, when its last client leaves.
-void makeWindowManagerAtoms()
-{
-    static auto* const display = XOpenDisplay (nullptr);
-
-    if (display != nullptr)
-        for (const auto* name : testsupport::windowManagerAtoms)
-            XInternAtom (display, name, False);
-}
-
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -696,13 +686,57 @@ TEST_F (HostedEditorTest, TheEditorNeverSpeaksForTheUser)
     }
 }
 
+//==============================================================================
+// A host on an X server with no window manager that keeps Xlib's default error handler, which
+// ends the process on any X error: this program run again with bareDisplayChild, on a fresh
+// server each time, since atoms that anything made before would live on in the server.
+
+const char* const bareDisplayChild = "--editor-on-bare-display";
+
+void say (const char* stage)
+{
+    std::printf ("%s\n", stage);
+    std::fflush (stdout);
+}
+
+int openEditorOnBareDisplay()
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    auto instance = loadPlugin (48000.0);
+    if (instance == nullptr)
+        return 3;
+    {
+        Vst3Editor open (*instance);
+        if (open.editor == nullptr)
+            return 4;
+        pump (300);
+        say ("opened");
+        open.editor->setSize (780, 624);
+        pump (200);
+        say ("resized");
+    }
+    say ("closed");
+    return 0;
+}
+
+TEST (HostedEditorBareDisplay, AHostWithoutAWindowManagerSurvivesTheEditor)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const auto run = testsupport::runOnFreshXServer ({ self, bareDisplayChild });
+    ASSERT_TRUE (run.started) << "no Xvfb";
+    EXPECT_TRUE (run.exitedNormally) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "opened\nresized\nclosed\n");
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp (argv[1], bareDisplayChild) == 0)
+        return openEditorOnBareDisplay();
+
     ::testing::InitGoogleTest (&argc, argv);
-    if (std::getenv ("DISPLAY") != nullptr)
-        makeWindowManagerAtoms();
     // Before either copy of the framework sets its own, so each restores this one when it goes.
     XSetErrorHandler (countXError);
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
