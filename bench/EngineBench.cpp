@@ -187,16 +187,24 @@ int main (int argc, char** argv)
         add (std::string ("OneFaderRamping/") + name, { Scenario::oneFaderRamping, stream });
     }
 
-    for (const int size : { 1, 7, 32, 64, 4096 })
+    const int hostSizes[] { 1, 7, 32, 64, 4096 };
+    for (const int size : hostSizes)
     {
         add ("ActiveSettled/block:" + std::to_string (size), { Scenario::activeSettled, Stream::both, size });
         add ("OneFaderRamping/block:" + std::to_string (size), { Scenario::oneFaderRamping, Stream::both, size });
     }
 
+    // Which cascade loop serves a run depends on its length and the instruction set, so every
+    // host size is measured on every set: a change to the choice shows here first.
     for (const auto& [name, variant] : { std::pair { "SSE2", SimdVariant::sse2 }, { "AVX", SimdVariant::avx }, { "AVX-512", SimdVariant::avx512 } })
+    {
         for (const auto& [scenarioName, scenario] : scenarios)
             if (scenario != Scenario::idle)
                 add (std::string (scenarioName) + "/" + name, { scenario, Stream::both, referenceBlock, true, variant });
+        for (const int size : hostSizes)
+            for (const auto& [scenarioName, scenario] : { std::pair { "ActiveSettled", Scenario::activeSettled }, { "OneFaderRamping", Scenario::oneFaderRamping } })
+                add (std::string (scenarioName) + "/block:" + std::to_string (size) + "/" + name, { scenario, Stream::both, size, true, variant });
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -237,9 +237,8 @@ struct PipelineLanes
         {
             const T b0 = load (c[0] + r * W), b1 = load (c[1] + r * W), b2 = load (c[2] + r * W);
             const T a1 = load (c[3] + r * W), a2 = load (c[4] + r * W);
-            const T out = b0 * x[r] + s1[r];
-            const T n1 = (b1 * x[r] - a1 * out) + s2[r];
-            const T n2 = b2 * x[r] - a2 * out;
+            T n1 = s1[r], n2 = s2[r];
+            const T out = biquadStep (x[r], b0, b1, b2, a1, a2, n1, n2);
             if constexpr (mask != Mask::none)
             {
                 const auto working = mask == Mask::fill ? V::atMost (band[r], t) : V::above (band[r], tMinusN);

@@ -84,12 +84,7 @@ void DualCascade::processWetSse2 (float* left, float* right, int numSamples) noe
 
 #pragma GCC unroll 6
         for (int i = 0; i < numBands; ++i)
-        {
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[i], x), t1[i]);
-            t1[i] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[i], x), _mm_mul_pd (a1[i], y)), t2[i]);
-            t2[i] = _mm_sub_pd (_mm_mul_pd (b2[i], x), _mm_mul_pd (a2[i], y));
-            x = y;
-        }
+            x = biquadStep (x, b0[i], b1[i], b2[i], a1[i], a2[i], t1[i], t2[i]);
 
         decodeMidSide (x, left[n], right[n]);
     }

@@ -18,12 +18,7 @@ public:
     [[nodiscard]] __m128d process (__m128d x) noexcept
     {
         for (int i = 0; i < numBands; ++i)
-        {
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[i], x), s1[i]);
-            s1[i] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[i], x), _mm_mul_pd (a1[i], y)), s2[i]);
-            s2[i] = _mm_sub_pd (_mm_mul_pd (b2[i], x), _mm_mul_pd (a2[i], y));
-            x = y;
-        }
+            x = biquadStep (x, b0[i], b1[i], b2[i], a1[i], a2[i], s1[i], s2[i]);
         return x;
     }
 

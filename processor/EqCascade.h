@@ -11,6 +11,18 @@ struct BiquadState
     double s1 = 0.0, s2 = 0.0;
 };
 
+// One biquad step in transposed direct form II, for a double or lane by lane for a GCC vector of
+// doubles: every cascade loop runs this, so each lane of each path does the same operations in
+// the same order and all paths give the same bits.
+template <typename T>
+[[gnu::always_inline]] inline T biquadStep (T x, T b0, T b1, T b2, T a1, T a2, T& s1, T& s2) noexcept
+{
+    const T y = b0 * x + s1;
+    s1 = (b1 * x - a1 * y) + s2;
+    s2 = b2 * x - a2 * y;
+    return y;
+}
+
 // Six biquads in series (transposed direct form II) whose gains glide to new targets over 40 ms,
 // one step per 32-sample sub-block.
 class EqCascade
@@ -36,10 +48,7 @@ public:
         {
             const auto& c = coefficients[(std::size_t) i];
             auto& st = state[(std::size_t) i];
-            const double y = c.b0 * x + st.s1;
-            st.s1 = (c.b1 * x - c.a1 * y) + st.s2;
-            st.s2 = c.b2 * x - c.a2 * y;
-            x = y;
+            x = biquadStep (x, c.b0, c.b1, c.b2, c.a1, c.a2, st.s1, st.s2);
         }
         return x;
     }

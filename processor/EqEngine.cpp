@@ -208,7 +208,8 @@ void EqEngine::processStereoRun (float* left, float* right, int numSamples) noex
     if (side.active && ! mid.active && runPipelined (PipelineFeed::sideOnly, side, left, right, numSamples))
         return;
 
-    if (mid.active && side.active)
+    // Packing the two cascades into registers and back costs more than one sample saves.
+    if (mid.active && side.active && numSamples > 1)
     {
         DualCascade dual (mid, side);
         if (fadeFor (dryMix, dryMixTarget) == Fade::wet)
@@ -222,6 +223,11 @@ void EqEngine::processStereoRun (float* left, float* right, int numSamples) noex
             });
         dual.store (mid, side);
     }
+    else if (mid.active && side.active)
+        stereoRun (left, right, numSamples, dryMix, dryMixTarget, dryMixStep, [this] (double& m, double& s) {
+            m = mid.processSample (m);
+            s = side.processSample (s);
+        });
     else if (mid.active)
         stereoRun (left, right, numSamples, dryMix, dryMixTarget, dryMixStep, [this] (double& m, double&) { m = mid.processSample (m); });
     else if (side.active)

@@ -7,6 +7,15 @@
 
 // Six-band mid/side equaliser with gain ramps and a crossfade to the dry input for bypass.
 // Plain C++: the processor drives it, and tests and benchmarks run it directly.
+//
+// A block is filtered in runs with fixed coefficients (up to the next sub-block start, or the
+// whole rest of the block once the gains have settled). Which loop takes a run:
+// - at least the pipeline's shortestRun samples (measured per instruction set, see pipelineFor):
+//   the pipelined cascades of the instruction set chosen at load (CascadePipeline);
+// - shorter, mid and side both filtered, two samples or more: DualCascade, the two cascades in
+//   the lanes of one register (its wet loop uses AVX where the processor has it);
+// - anything else (one sample, or one cascade for Mid, Side or mono): EqCascade::processSample.
+// Each does the same arithmetic in the same order, so the output is the same bit for bit.
 class EqEngine
 {
 public:
