@@ -3,7 +3,7 @@
 
 #include "ChildProgram.h"
 #include "StandaloneSession.h"
-#include "XConnection.h"
+#include "support/XConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "processor/EqEngine.h"
 #include "tests/support/FaceOnScreen.h"
 #include "tests/support/WindowManagerAtoms.h"
+#include "tests/support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -452,14 +453,6 @@ INSTANTIATE_TEST_SUITE_P (Layouts,
 // The product's editor opened by the host: its face shown at two sizes and closed, and with the
 // editor open the plug-in never changes a parameter or opens a gesture that the user did not.
 
-int xErrors = 0;
-
-int countXError (::Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 // Before either copy of the framework in this process opens the display. The connection stays
 // open: Xvfb starts afresh, forgetting its atoms, when its last client leaves.
 void makeWindowManagerAtoms()
@@ -574,8 +567,8 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
         ASSERT_NE (open.editor, nullptr);
         auto& e = *open.editor;
         pump (300);
-        xErrors = 0;
-        XSetErrorHandler (countXError); // after both copies of the framework set theirs; kept
+        testsupport::forgivenXErrors = 0;
+        testsupport::forgiveXErrors(); // after both copies of the framework set theirs; kept
 
         EXPECT_EQ (e.getWidth(), 520);
         EXPECT_EQ (e.getHeight(), 416);
@@ -598,7 +591,7 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
         EXPECT_EQ (e.getWidth(), 520);
         EXPECT_EQ (e.getHeight(), 416);
     }
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 
     // Opening, resizing and closing it again and again holds on to nothing: one editor holds
     // megabytes of decoded art.
@@ -618,7 +611,7 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
     for (int i = 0; i < 10; ++i)
         cycle();
     EXPECT_LT ((long) testsupport::heapInUse() - (long) settled, 256 * 1024) << "bytes";
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 }
 
 /** Whatever the plug-in tells the host of its parameters: changes and gestures. */
@@ -704,7 +697,7 @@ int main (int argc, char** argv)
     if (std::getenv ("DISPLAY") != nullptr)
         makeWindowManagerAtoms();
     // Before either copy of the framework sets its own, so each restores this one when it goes.
-    XSetErrorHandler (countXError);
+    testsupport::forgiveXErrors();
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }

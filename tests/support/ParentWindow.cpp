@@ -1,6 +1,7 @@
-#include "ParentWindow.h"
+#include "support/ParentWindow.h"
 
-#include "tests/support/WindowManagerAtoms.h"
+#include "support/WindowManagerAtoms.h"
+#include "support/XErrors.h"
 
 #include <X11/Xutil.h>
 
@@ -11,18 +12,8 @@
 
 namespace claptest
 {
-int xErrors = 0;
-
 namespace
 {
-// The default handler would end the process on an X error, so the host forgives them, as the
-// framework's own applications do, and counts them.
-int forgiveXErrors (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 // Right after a test, Xvfb may refuse a new connection for a moment (EAGAIN): ask again.
 Display* openDisplay()
 {
@@ -46,7 +37,7 @@ ParentWindow::ParentWindow() : display (openDisplay())
     if (display == nullptr)
         return;
 
-    XSetErrorHandler (forgiveXErrors);
+    testsupport::forgiveXErrors();
 
     for (const auto* name : testsupport::windowManagerAtoms)
         XInternAtom (display, name, False);
