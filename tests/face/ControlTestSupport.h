@@ -2,7 +2,7 @@
 
 #include "support/ControlInput.h"
 #include "support/OnDesktop.h"
-#include "kit/TestArt.h"
+#include "support/TestArt.h"
 
 #include "processor/KelvaroProcessor.h"
 

@@ -5,7 +5,7 @@
 
 #include "processor/KelvaroProcessor.h"
 #include "targets/clap/ClapPlugin.h"
-#include "targets/clap/ClapTestHost.h"
+#include "support/ClapTestHost.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "TestArt.h"
+#include "support/TestArt.h"
 
 #include "kit/ArtStore.h"
 #include "kit/LookAndFeel.h"

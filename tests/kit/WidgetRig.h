@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestArt.h"
+#include "support/TestArt.h"
 
 #include "support/ControlInput.h"
 #include "support/OnDesktop.h"

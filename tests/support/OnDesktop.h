@@ -7,7 +7,7 @@
 namespace testsupport
 {
 /** A component put in a window, so that the framework gives it (and its children) accessibility
-    handlers. The test program links XErrors.cpp and X11. */
+    handlers. The test program links KelvaroXErrors. */
 class OnDesktop
 {
 public:

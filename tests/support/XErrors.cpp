@@ -1,19 +1,22 @@
-#include "XErrors.h"
+#include "support/XErrors.h"
 
 #include <X11/Xlib.h>
 
 namespace testsupport
 {
+int forgivenXErrors = 0;
+
 namespace
 {
-int ignoreXError (Display*, XErrorEvent*)
+int countXError (Display*, XErrorEvent*)
 {
+    ++forgivenXErrors;
     return 0;
 }
 } // namespace
 
 void forgiveXErrors()
 {
-    XSetErrorHandler (ignoreXError);
+    XSetErrorHandler (countXError);
 }
 } // namespace testsupport

@@ -2,7 +2,7 @@
 // handler (which ends the process on any X error). It opens the built .clap's editor in a window
 // of its own, resizes it and closes it, saying so as it goes; exit status 0 only at the end.
 
-#include "ClapTestHost.h"
+#include "support/ClapTestHost.h"
 
 #include <X11/Xlib.h>
 

@@ -1,14 +1,15 @@
 // The built .clap's editor, embedded in an X11 window that the test makes, as a host embeds it.
 // The host's event loop (its descriptors or its timer) is what makes the editor paint.
 
-#include "ClapTestHost.h"
-#include "tests/support/FaceOnScreen.h"
-#include "tests/support/FreshXServer.h"
+#include "support/ClapTestHost.h"
+#include "support/FaceOnScreen.h"
+#include "support/FreshXServer.h"
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines None and Bool as macros.
-#include "ParentWindow.h"
+#include "support/ParentWindow.h"
+#include "support/XErrors.h"
 
 #include <cmath>
 #include <functional>
@@ -18,94 +19,39 @@ using namespace claptest;
 
 namespace
 {
-class Instance
+[[nodiscard]] std::pair<uint32_t, uint32_t> sizeOf (const Instance& instance)
 {
-public:
-    Instance (const PluginModule& module, TestHost& host)
-        : plugin (module.getFactory()->create_plugin (module.getFactory(), host.get(), KELVARO_CLAP_ID))
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE (instance.gui()->get_size (instance.get(), &w, &h));
+    return { w, h };
+}
+
+bool embed (const Instance& instance, const ParentWindow& parent)
+{
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.window;
+    return instance.gui()->create (instance.get(), CLAP_WINDOW_API_X11, false)
+        && instance.gui()->set_parent (instance.get(), &window);
+}
+
+/** The host collecting the plug-in's output events: by a flush, or by a block of silence on its
+    audio thread once processing. */
+void collect (const Instance& instance, TestHost& host, OutputEvents& out, bool byProcess)
+{
+    if (! byProcess)
     {
-        if (plugin != nullptr && plugin->init (plugin))
-            gui = extensionOf<clap_plugin_gui> (plugin, CLAP_EXT_GUI);
+        instance.flush (InputEvents {}, out);
+        return;
     }
 
-    ~Instance()
-    {
-        if (plugin != nullptr)
-            plugin->destroy (plugin);
-    }
-
-    Instance (const Instance&) = delete;
-    Instance& operator= (const Instance&) = delete;
-
-    [[nodiscard]] std::pair<uint32_t, uint32_t> size() const
-    {
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE (gui->get_size (plugin, &w, &h));
-        return { w, h };
-    }
-
-    bool embed (const ParentWindow& parent) const
-    {
-        clap_window window {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent.window;
-        return gui->create (plugin, CLAP_WINDOW_API_X11, false) && gui->set_parent (plugin, &window);
-    }
-
-    void setWeight (double value) const { set ({ { "weight", value } }); }
-
-    /** Host changes of parameters, by ID in plain values; returns what the plug-in sent back. */
-    std::vector<OutputEvents::Event> set (const std::vector<std::pair<const char*, double>>& values) const
-    {
-        InputEvents in;
-        for (const auto& [id, value] : values)
-            in.addParamValue (0, hashParameterId (id), value);
-        OutputEvents out;
-        extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->flush (plugin, in.get(), out.get());
-        return out.events;
-    }
-
-    /** The host collecting the plug-in's output events: by a flush, or by a block of silence on
-        its audio thread once processing. */
-    void collect (TestHost& host, OutputEvents& out, bool byProcess) const
-    {
-        if (! byProcess)
-        {
-            extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->flush (plugin, nullptr, out.get());
-            return;
-        }
-
-        float samples[2][64] {};
-        float* channels[2] { samples[0], samples[1] };
-        clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
-        auto process = makeProcess (buffer, buffer, 64);
-        process.out_events = out.get();
-        host.onAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
-    }
-
-    [[nodiscard]] double value (const char* id) const
-    {
-        double v = -100.0;
-        EXPECT_TRUE (extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS)->get_value (plugin, hashParameterId (id), &v)) << id;
-        return v;
-    }
-
-    [[nodiscard]] std::vector<uint8_t> save() const
-    {
-        OutputStream out;
-        EXPECT_TRUE (extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE)->save (plugin, out.get()));
-        return out.data;
-    }
-
-    bool load (const std::vector<uint8_t>& bytes) const
-    {
-        InputStream in (bytes);
-        return extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE)->load (plugin, in.get());
-    }
-
-    const clap_plugin* plugin = nullptr;
-    const clap_plugin_gui* gui = nullptr;
-};
+    float samples[2][64] {};
+    float* channels[2] { samples[0], samples[1] };
+    clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
+    auto process = makeProcess (buffer, buffer, 64);
+    process.out_events = out.get();
+    host.onAudioThread ([&] { EXPECT_EQ (instance->process (instance.get(), &process), CLAP_PROCESS_CONTINUE); });
+}
 
 struct LoopCase
 {
@@ -132,7 +78,7 @@ protected:
         host.reset();
     }
 
-    void run (const Instance& instance, int ms = 300) { host->runEventLoop (instance.plugin, std::chrono::milliseconds (ms)); }
+    void run (const Instance& instance, int ms = 300) { host->runEventLoop (instance.get(), std::chrono::milliseconds (ms)); }
 
     /** Runs the host's loop until the condition holds: a loaded machine may take far longer than
         usual to map or paint a window, so the deadline is generous. */
@@ -145,7 +91,7 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
 
-            host->runEventLoop (instance.plugin, std::chrono::milliseconds (20));
+            host->runEventLoop (instance.get(), std::chrono::milliseconds (20));
         }
 
         return true;
@@ -160,35 +106,35 @@ protected:
 TEST_P (ClapGui, OffersAnEmbeddedX11Editor)
 {
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
 
-    EXPECT_TRUE (gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE (gui->is_api_supported (instance.plugin, "win32", false));
-    EXPECT_FALSE (gui->is_api_supported (instance.plugin, "wayland", false));
+    EXPECT_TRUE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (instance.get(), "win32", false));
+    EXPECT_FALSE (gui->is_api_supported (instance.get(), "wayland", false));
 
     const char* api = nullptr;
     bool floating = true;
-    ASSERT_TRUE (gui->get_preferred_api (instance.plugin, &api, &floating));
+    ASSERT_TRUE (gui->get_preferred_api (instance.get(), &api, &floating));
     EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
     EXPECT_FALSE (floating);
 
-    EXPECT_FALSE (gui->create (instance.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->create (instance.get(), CLAP_WINDOW_API_X11, true));
     uint32_t w = 0, h = 0;
-    EXPECT_FALSE (gui->get_size (instance.plugin, &w, &h)); // nothing created yet
+    EXPECT_FALSE (gui->get_size (instance.get(), &w, &h)); // nothing created yet
 }
 
 TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
 {
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
 
-    ASSERT_TRUE (instance.embed (parent));
-    EXPECT_FALSE (gui->create (instance.plugin, CLAP_WINDOW_API_X11, false)); // one editor at a time
+    ASSERT_TRUE (embed (instance, parent));
+    EXPECT_FALSE (gui->create (instance.get(), CLAP_WINDOW_API_X11, false)); // one editor at a time
 
-    const auto [w, h] = instance.size();
+    const auto [w, h] = sizeOf (instance);
     EXPECT_GT (w, 0u);
     EXPECT_GT (h, 0u);
 
@@ -197,7 +143,7 @@ TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
     const auto editorWindow = children[0];
     EXPECT_NE (parent.attributes (editorWindow).map_state, IsViewable);
 
-    ASSERT_TRUE (gui->show (instance.plugin));
+    ASSERT_TRUE (gui->show (instance.get()));
     EXPECT_TRUE (runUntil (instance, [&] {
         return parent.attributes (editorWindow).map_state == IsViewable && parent.paintedFraction (editorWindow) > 0.95;
     }));
@@ -215,42 +161,42 @@ TEST_P (ClapGui, EmbedsShowsPaintsFromTheHostLoopAndGoes)
 
     // A change from the host repaints only when the host's loop runs.
     const auto before = parent.pixels (editorWindow);
-    instance.setWeight (3.0);
+    instance.set ({ { "weight", 3.0 } });
     EXPECT_EQ (parent.pixels (editorWindow), before);
     EXPECT_TRUE (runUntil (instance, [&] { return parent.pixels (editorWindow) != before; }));
 
-    ASSERT_TRUE (gui->hide (instance.plugin));
+    ASSERT_TRUE (gui->hide (instance.get()));
     EXPECT_TRUE (runUntil (instance, [&] { return parent.attributes (editorWindow).map_state != IsViewable; }));
-    ASSERT_TRUE (gui->show (instance.plugin));
+    ASSERT_TRUE (gui->show (instance.get()));
     EXPECT_TRUE (runUntil (instance, [&] { return parent.attributes (editorWindow).map_state == IsViewable; }));
 
-    gui->destroy (instance.plugin);
+    gui->destroy (instance.get());
     EXPECT_TRUE (parent.children().empty());
     uint32_t ignored = 0;
-    EXPECT_FALSE (gui->get_size (instance.plugin, &ignored, &ignored));
+    EXPECT_FALSE (gui->get_size (instance.get(), &ignored, &ignored));
 
     // And again: a second editor for the same instance.
-    ASSERT_TRUE (instance.embed (parent));
-    ASSERT_TRUE (gui->show (instance.plugin));
+    ASSERT_TRUE (embed (instance, parent));
+    ASSERT_TRUE (gui->show (instance.get()));
     ASSERT_EQ (parent.children().size(), 1u);
     EXPECT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (parent.children()[0]) > 0.95; }));
-    gui->destroy (instance.plugin);
+    gui->destroy (instance.get());
 }
 
 TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
 {
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
-    ASSERT_TRUE (instance.embed (parent));
-    ASSERT_TRUE (gui->show (instance.plugin));
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
+    ASSERT_TRUE (embed (instance, parent));
+    ASSERT_TRUE (gui->show (instance.get()));
     run (instance, 100);
 
-    const auto [w, h] = instance.size();
-    const auto resizable = gui->can_resize (instance.plugin);
+    const auto [w, h] = sizeOf (instance);
+    const auto resizable = gui->can_resize (instance.get());
 
     clap_gui_resize_hints hints {};
-    ASSERT_TRUE (gui->get_resize_hints (instance.plugin, &hints));
+    ASSERT_TRUE (gui->get_resize_hints (instance.get(), &hints));
     EXPECT_EQ (hints.can_resize_horizontally, resizable);
     EXPECT_EQ (hints.can_resize_vertically, resizable);
 
@@ -258,9 +204,9 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
 
     if (resizable)
     {
-        ASSERT_TRUE (gui->adjust_size (instance.plugin, &aw, &ah));
-        ASSERT_TRUE (gui->set_size (instance.plugin, aw, ah));
-        EXPECT_EQ (instance.size(), std::make_pair (aw, ah));
+        ASSERT_TRUE (gui->adjust_size (instance.get(), &aw, &ah));
+        ASSERT_TRUE (gui->set_size (instance.get(), aw, ah));
+        EXPECT_EQ (sizeOf (instance), std::make_pair (aw, ah));
 
         const auto child = parent.children().at (0);
         runUntil (instance, [&] {
@@ -271,22 +217,22 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
         EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).height), ah);
 
         uint32_t tinyW = 1, tinyH = 1;
-        ASSERT_TRUE (gui->adjust_size (instance.plugin, &tinyW, &tinyH));
+        ASSERT_TRUE (gui->adjust_size (instance.get(), &tinyW, &tinyH));
         EXPECT_GE (tinyW, 1u);
         EXPECT_GE (tinyH, 1u);
-        EXPECT_TRUE (gui->set_size (instance.plugin, tinyW, tinyH));
-        ASSERT_TRUE (gui->set_size (instance.plugin, w, h));
+        EXPECT_TRUE (gui->set_size (instance.get(), tinyW, tinyH));
+        ASSERT_TRUE (gui->set_size (instance.get(), w, h));
     }
     else
     {
-        EXPECT_FALSE (gui->adjust_size (instance.plugin, &aw, &ah));
-        EXPECT_FALSE (gui->set_size (instance.plugin, w + 37, h + 23));
-        EXPECT_TRUE (gui->set_size (instance.plugin, w, h));
+        EXPECT_FALSE (gui->adjust_size (instance.get(), &aw, &ah));
+        EXPECT_FALSE (gui->set_size (instance.get(), w + 37, h + 23));
+        EXPECT_TRUE (gui->set_size (instance.get(), w, h));
     }
 
     // The host's scale replaces the display's (1 under Xvfb): twice the pixels.
-    ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
-    EXPECT_EQ (instance.size(), std::make_pair (2 * w, 2 * h));
+    ASSERT_TRUE (gui->set_scale (instance.get(), 2.0));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (2 * w, 2 * h));
     const auto child = parent.children().at (0);
     const auto scaledWidth = 2 * w;
     runUntil (instance, [&] {
@@ -296,19 +242,19 @@ TEST_P (ClapGui, SizesFollowTheEditorsLimitsAndTheHostsScale)
     EXPECT_EQ (static_cast<uint32_t> (parent.attributes (child).height), 2 * h);
     EXPECT_GT (parent.paintedFraction (child), 0.95);
 
-    EXPECT_FALSE (gui->set_scale (instance.plugin, 0.0));
-    EXPECT_FALSE (gui->set_scale (instance.plugin, std::nan ("")));
-    ASSERT_TRUE (gui->set_scale (instance.plugin, 1.0));
-    EXPECT_EQ (instance.size(), std::make_pair (w, h));
+    EXPECT_FALSE (gui->set_scale (instance.get(), 0.0));
+    EXPECT_FALSE (gui->set_scale (instance.get(), std::nan ("")));
+    ASSERT_TRUE (gui->set_scale (instance.get(), 1.0));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (w, h));
 }
 
 TEST_P (ClapGui, DestroyingThePluginTakesItsWindowAndLoopAway)
 {
     {
         Instance instance (*module, *host);
-        ASSERT_NE (instance.gui, nullptr);
-        ASSERT_TRUE (instance.embed (parent));
-        ASSERT_TRUE (instance.gui->show (instance.plugin));
+        ASSERT_NE (instance.gui(), nullptr);
+        ASSERT_TRUE (embed (instance, parent));
+        ASSERT_TRUE (instance.gui()->show (instance.get()));
         run (instance, 100);
         ASSERT_EQ (parent.children().size(), 1u);
     }
@@ -323,17 +269,17 @@ TEST_P (ClapGui, DestroyingThePluginTakesItsWindowAndLoopAway)
 TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
 {
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
-    ASSERT_TRUE (instance.embed (parent));
-    xErrors = 0;
-    ASSERT_TRUE (gui->show (instance.plugin));
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
+    ASSERT_TRUE (embed (instance, parent));
+    testsupport::forgivenXErrors = 0;
+    ASSERT_TRUE (gui->show (instance.get()));
     run (instance);
 
-    EXPECT_EQ (instance.size(), std::make_pair (520u, 416u));
-    EXPECT_TRUE (gui->can_resize (instance.plugin));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (520u, 416u));
+    EXPECT_TRUE (gui->can_resize (instance.get()));
     uint32_t w = 1, h = 1;
-    ASSERT_TRUE (gui->adjust_size (instance.plugin, &w, &h));
+    ASSERT_TRUE (gui->adjust_size (instance.get(), &w, &h));
     EXPECT_EQ (std::make_pair (w, h), std::make_pair (520u, 416u)) << "never below the design size";
 
     const auto child = parent.children().at (0);
@@ -353,7 +299,7 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
 
     // A host change repaints the Weight fader's column and the curve's window, nothing else.
     const auto before = parent.pixels (child);
-    instance.setWeight (3.0);
+    instance.set ({ { "weight", 3.0 } });
     run (instance);
     const auto after = parent.pixels (child);
     ASSERT_EQ (before.size(), after.size());
@@ -375,20 +321,20 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     EXPECT_EQ (elsewhere, 0);
 
     // Twice the pixels at the host's scale 2, the face drawn to fill them.
-    ASSERT_TRUE (gui->set_scale (instance.plugin, 2.0));
-    EXPECT_EQ (instance.size(), std::make_pair (1040u, 832u));
+    ASSERT_TRUE (gui->set_scale (instance.get(), 2.0));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (1040u, 832u));
     for (int wait = 0; wait < 40 && ! isPlate (pixel (120, 500)); ++wait)
         run (instance, 50); // a loaded machine takes a while to paint four times the pixels
     EXPECT_TRUE (isPlate (pixel (120, 500)));
     EXPECT_TRUE (isDark (pixel (400, 100)));
     EXPECT_TRUE (isDark (pixel (400, 780)));
-    ASSERT_TRUE (gui->set_scale (instance.plugin, 1.0));
+    ASSERT_TRUE (gui->set_scale (instance.get(), 1.0));
 
     // A wide window letterboxes the face: the kit's background on both sides.
     uint32_t wideW = 1000, wideH = 500;
-    ASSERT_TRUE (gui->adjust_size (instance.plugin, &wideW, &wideH));
-    ASSERT_TRUE (gui->set_size (instance.plugin, wideW, wideH));
-    EXPECT_EQ (instance.size(), std::make_pair (wideW, wideH));
+    ASSERT_TRUE (gui->adjust_size (instance.get(), &wideW, &wideH));
+    ASSERT_TRUE (gui->set_size (instance.get(), wideW, wideH));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (wideW, wideH));
     for (int wait = 0; wait < 40 && pixel (10, static_cast<int> (wideH) / 2) != 0x1f1d1bu; ++wait)
         run (instance, 50);
     const auto faceWidth = static_cast<int> (std::lround (520.0 * wideH / 416.0));
@@ -398,33 +344,33 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     EXPECT_EQ (pixel (static_cast<int> (wideW) - margin / 2, static_cast<int> (wideH) / 2), 0x1f1d1bu);
     EXPECT_TRUE (isPlate (pixel (margin + 60 * faceWidth / 520, 250 * static_cast<int> (wideH) / 416)));
 
-    gui->destroy (instance.plugin);
+    gui->destroy (instance.get());
     run (instance, 100);
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 }
 
 // Opening, showing at two sizes and closing the editor again and again holds on to nothing.
 TEST_P (ClapGui, OpeningAndClosingTheEditorLeaksNothing)
 {
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
 
     const auto cycle = [&]
     {
-        ASSERT_TRUE (instance.embed (parent));
-        ASSERT_TRUE (gui->show (instance.plugin));
+        ASSERT_TRUE (embed (instance, parent));
+        ASSERT_TRUE (gui->show (instance.get()));
         run (instance, 60);
-        ASSERT_TRUE (gui->set_size (instance.plugin, 780, 624));
+        ASSERT_TRUE (gui->set_size (instance.get(), 780, 624));
         run (instance, 60);
-        ASSERT_TRUE (gui->set_size (instance.plugin, 520, 416));
+        ASSERT_TRUE (gui->set_size (instance.get(), 520, 416));
         run (instance, 60);
-        gui->destroy (instance.plugin);
+        gui->destroy (instance.get());
         run (instance, 30);
         ASSERT_TRUE (parent.children().empty());
     };
 
-    xErrors = 0;
+    testsupport::forgivenXErrors = 0;
     for (int i = 0; i < 3; ++i)
         cycle(); // fills the framework's caches (fonts, glyphs, images) once
     const auto settled = testsupport::heapInUse();
@@ -434,21 +380,21 @@ TEST_P (ClapGui, OpeningAndClosingTheEditorLeaksNothing)
 
     // One editor holds megabytes of decoded art; ten leaked ones would show.
     EXPECT_LT (grown, 256 * 1024) << "bytes";
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 }
 
 // With the editor open, neither a host's parameter change nor a state load comes back to the
 // host as a change or a gesture, and a loaded state is what the face and the processor hold.
 TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
 {
-    const std::vector<std::pair<const char*, double>> stored {
+    const std::vector<std::pair<std::string, double>> stored {
         { "weight", 1.5 }, { "body", -0.75 }, { "box", 0.0 }, { "voice", 2.25 }, { "bite", -3.0 }, { "air", 3.0 }, { "stereo", 2.0 }, { "bypass", 1.0 },
     };
 
     std::vector<uint8_t> state;
     {
         Instance source (*module, *host);
-        ASSERT_NE (source.plugin, nullptr);
+        ASSERT_NE (source.get(), nullptr);
         EXPECT_TRUE (source.set (stored).empty());
         state = source.save();
         ASSERT_FALSE (state.empty());
@@ -464,21 +410,21 @@ TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
         Instance instance (*module, *host);
-        ASSERT_NE (instance.gui, nullptr);
+        ASSERT_NE (instance.gui(), nullptr);
         host->requestFlushCount = 0;
 
         // The editor opened before the project's state arrives, or right after it.
         if (round % 2 == 0)
         {
-            ASSERT_TRUE (instance.embed (parent));
-            ASSERT_TRUE (instance.gui->show (instance.plugin));
+            ASSERT_TRUE (embed (instance, parent));
+            ASSERT_TRUE (instance.gui()->show (instance.get()));
             ASSERT_TRUE (instance.load (state));
         }
         else
         {
             ASSERT_TRUE (instance.load (state));
-            ASSERT_TRUE (instance.embed (parent));
-            ASSERT_TRUE (instance.gui->show (instance.plugin));
+            ASSERT_TRUE (embed (instance, parent));
+            ASSERT_TRUE (instance.gui()->show (instance.get()));
         }
 
         run (instance, round == 0 ? 300 : 80);
@@ -497,7 +443,7 @@ TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
             EXPECT_NEAR (instance.value ("air"), -1.0, 1e-6);
         }
 
-        instance.gui->destroy (instance.plugin);
+        instance.gui()->destroy (instance.get());
     }
 }
 
@@ -506,13 +452,13 @@ TEST_P (ClapGui, FollowsTheDocumentedCallOrder)
     // create, set_scale, can_resize, the size (set from a previous session when resizable, else
     // asked), set_parent, show: the window the host made room for is the one that shows.
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    const auto* gui = instance.gui;
-    const auto* plugin = instance.plugin;
+    ASSERT_NE (instance.gui(), nullptr);
+    const auto* gui = instance.gui();
+    const auto* plugin = instance.get();
 
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
     ASSERT_TRUE (gui->set_scale (plugin, 2.0));
-    auto [w, h] = instance.size();
+    auto [w, h] = sizeOf (instance);
 
     if (gui->can_resize (plugin))
     {
@@ -528,7 +474,7 @@ TEST_P (ClapGui, FollowsTheDocumentedCallOrder)
     ASSERT_TRUE (gui->set_parent (plugin, &window));
     ASSERT_TRUE (gui->show (plugin));
 
-    EXPECT_EQ (instance.size(), std::make_pair (w, h));
+    EXPECT_EQ (sizeOf (instance), std::make_pair (w, h));
     const auto children = parent.children();
     ASSERT_EQ (children.size(), 1u);
     EXPECT_TRUE (runUntil (instance, [&] {
@@ -619,9 +565,9 @@ TEST_P (ClapGui, AnInstanceCanBeDestroyedFromAnyState)
 
     // The module is as good as new.
     Instance instance (*module, *host);
-    ASSERT_NE (instance.gui, nullptr);
-    ASSERT_TRUE (instance.embed (parent));
-    ASSERT_TRUE (instance.gui->show (instance.plugin));
+    ASSERT_NE (instance.gui(), nullptr);
+    ASSERT_TRUE (embed (instance, parent));
+    ASSERT_TRUE (instance.gui()->show (instance.get()));
     ASSERT_EQ (parent.children().size(), 1u);
     EXPECT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (parent.children()[0]) > 0.95; }));
 }
@@ -647,19 +593,19 @@ TEST_P (ClapGuiEdits, EveryEditInTheFaceReachesTheHost)
         {
             SCOPED_TRACE (std::string (kind.name) + (byProcess ? " by process" : " by flush"));
             Instance instance (*module, *host);
-            ASSERT_NE (instance.gui, nullptr);
-            ASSERT_TRUE (instance.embed (parent));
-            ASSERT_TRUE (instance.gui->show (instance.plugin));
+            ASSERT_NE (instance.gui(), nullptr);
+            ASSERT_TRUE (embed (instance, parent));
+            ASSERT_TRUE (instance.gui()->show (instance.get()));
             const auto children = parent.children();
             ASSERT_EQ (children.size(), 1u);
             const auto window = children[0];
             ASSERT_TRUE (runUntil (instance, [&] { return parent.paintedFraction (window) > 0.95; }));
-            ASSERT_EQ (instance.size(), std::make_pair (520u, 416u));
+            ASSERT_EQ (sizeOf (instance), std::make_pair (520u, 416u));
 
             if (byProcess)
             {
-                ASSERT_TRUE (instance.plugin->activate (instance.plugin, 48000.0, 1, 64));
-                host->onAudioThread ([&] { ASSERT_TRUE (instance.plugin->start_processing (instance.plugin)); });
+                ASSERT_TRUE (instance->activate (instance.get(), 48000.0, 1, 64));
+                host->onAudioThread ([&] { ASSERT_TRUE (instance->start_processing (instance.get())); });
             }
 
             HeardEvents heard;
@@ -668,7 +614,7 @@ TEST_P (ClapGuiEdits, EveryEditInTheFaceReachesTheHost)
             const auto collectOnce = [&]
             {
                 OutputEvents out (kind.capacity (collection++), kind.takesGestures);
-                instance.collect (*host, out, byProcess);
+                collect (instance, *host, out, byProcess);
                 heard.take (out.events);
             };
 
@@ -722,7 +668,7 @@ TEST_P (ClapGuiEdits, EveryEditInTheFaceReachesTheHost)
             EXPECT_TRUE (heard.openGestures.empty());
             EXPECT_EQ (heard.gestures > 0, kind.takesGestures);
 
-            instance.gui->destroy (instance.plugin);
+            instance.gui()->destroy (instance.get());
         }
     }
 }

@@ -2,7 +2,7 @@
 // what an editor does to the parameters, what the processor reports, and the framework's message
 // loop are seen from the host's side.
 
-#include "ClapTestHost.h"
+#include "support/ClapTestHost.h"
 
 #include "processor/KelvaroProcessor.h"
 #include "support/AudioThreadGuard.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 // Last: Xlib defines None and Bool as macros.
-#include "ParentWindow.h"
+#include "support/ParentWindow.h"
 
 #include <algorithm>
 #include <atomic>

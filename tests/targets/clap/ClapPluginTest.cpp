@@ -1,7 +1,7 @@
 // The built .clap, loaded with dlopen and driven through the interface as a host drives it. The
 // audio it makes is compared with the processor of the shared code run in-process.
 
-#include "ClapTestHost.h"
+#include "support/ClapTestHost.h"
 
 #include "processor/KelvaroProcessor.h"
 
@@ -22,62 +22,16 @@ namespace
 {
 const std::vector<std::string> parameterIds { "weight", "body", "box", "voice", "bite", "air", "stereo", "bypass" };
 
-class Instance
+/** Every parameter's plain value, by ID. */
+std::map<std::string, double> valuesOf (const Instance& instance)
 {
-public:
-    Instance (const PluginModule& module, TestHost& host, const char* id = KELVARO_CLAP_ID)
-        : plugin (module.getFactory()->create_plugin (module.getFactory(), host.get(), id))
-    {
-        if (plugin != nullptr)
-            initialised = plugin->init (plugin);
-    }
+    std::map<std::string, double> all;
 
-    ~Instance()
-    {
-        if (plugin != nullptr)
-            plugin->destroy (plugin);
-    }
+    for (const auto& id : parameterIds)
+        all[id] = instance.value (id);
 
-    Instance (const Instance&) = delete;
-    Instance& operator= (const Instance&) = delete;
-
-    [[nodiscard]] bool ok() const noexcept { return plugin != nullptr && initialised; }
-    const clap_plugin* operator->() const noexcept { return plugin; }
-    [[nodiscard]] const clap_plugin* get() const noexcept { return plugin; }
-
-    [[nodiscard]] const clap_plugin_params& params() const { return *extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS); }
-    [[nodiscard]] const clap_plugin_state& state() const { return *extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE); }
-
-    [[nodiscard]] double value (const std::string& id) const
-    {
-        double v = std::nan ("");
-        EXPECT_TRUE (params().get_value (plugin, hashParameterId (id), &v)) << id;
-        return v;
-    }
-
-    [[nodiscard]] std::map<std::string, double> values() const
-    {
-        std::map<std::string, double> all;
-
-        for (const auto& id : parameterIds)
-            all[id] = value (id);
-
-        return all;
-    }
-
-    void flush (const InputEvents& in, OutputEvents& out) const { params().flush (plugin, in.get(), out.get()); }
-
-    [[nodiscard]] std::vector<uint8_t> save() const
-    {
-        OutputStream stream;
-        EXPECT_TRUE (state().save (plugin, stream.get()));
-        return stream.data;
-    }
-
-private:
-    const clap_plugin* plugin = nullptr;
-    bool initialised = false;
-};
+    return all;
+}
 
 class ClapPlugin : public ::testing::Test
 {
@@ -633,7 +587,7 @@ TEST_F (ClapPlugin, StateIsTheProcessorsBlobThroughShortWritesAndReads)
     InputStream oneByteAtATime (blob, 1);
     ASSERT_TRUE (fresh.state().load (fresh.get(), oneByteAtATime.get()));
 
-    EXPECT_EQ (fresh.values(), savedValues);
+    EXPECT_EQ (valuesOf (fresh), savedValues);
     EXPECT_EQ (fresh.save(), blob);
     ASSERT_EQ (host.rescans.size(), rescansBefore + 1);
     EXPECT_EQ (host.rescans.back(), CLAP_PARAM_RESCAN_VALUES);
@@ -646,13 +600,13 @@ TEST_F (ClapPlugin, DamagedStateIsRefusedAndChangesNothing)
 
     Instance instance (*module, host);
     ASSERT_TRUE (instance.ok());
-    const auto before = instance.values();
+    const auto before = valuesOf (instance);
 
     const auto refuses = [&] (std::vector<uint8_t> bytes, size_t chunk, size_t failAfter, const std::string& what)
     {
         InputStream stream (std::move (bytes), chunk, failAfter);
         EXPECT_FALSE (instance.state().load (instance.get(), stream.get())) << what;
-        EXPECT_EQ (instance.values(), before) << what;
+        EXPECT_EQ (valuesOf (instance), before) << what;
     };
 
     // Every cut short of the XML's end.
@@ -692,7 +646,7 @@ TEST_F (ClapPlugin, DamagedStateIsRefusedAndChangesNothing)
     // The whole blob without its closing zero still carries all of the XML.
     InputStream withoutZero ({ blob.begin(), blob.end() - 1 });
     EXPECT_TRUE (instance.state().load (instance.get(), withoutZero.get()));
-    EXPECT_EQ (instance.values(), savedValues);
+    EXPECT_EQ (valuesOf (instance), savedValues);
 }
 
 TEST_F (ClapPlugin, StateTakesWhatTheProcessorTakes)
@@ -714,7 +668,7 @@ TEST_F (ClapPlugin, StateTakesWhatTheProcessorTakes)
 
     InputStream longStream (longLength);
     EXPECT_TRUE (instance.state().load (instance.get(), longStream.get()));
-    EXPECT_EQ (instance.values(), savedValues);
+    EXPECT_EQ (valuesOf (instance), savedValues);
 
     InputStream instructionStream (instruction);
     EXPECT_TRUE (instance.state().load (instance.get(), instructionStream.get()));

@@ -3,7 +3,7 @@
 
 #include "targets/common/BufferedDisplayEvents.h"
 
-#include "XConnection.h"
+#include "support/XConnection.h"
 #include "support/XErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,7 +4,7 @@
 
 #include "ChildProgram.h"
 #include "StandaloneSession.h"
-#include "XConnection.h"
+#include "support/XConnection.h"
 
 #include <gtest/gtest.h>
 

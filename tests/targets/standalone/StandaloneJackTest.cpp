@@ -7,7 +7,7 @@
 #include "JackProbe.h"
 #include "JackServer.h"
 #include "StandaloneSession.h"
-#include "XConnection.h"
+#include "support/XConnection.h"
 
 #include "processor/EqEngine.h"
 #include "processor/KelvaroProcessor.h"

@@ -4,6 +4,7 @@
 #include "processor/EqEngine.h"
 #include "tests/support/FaceOnScreen.h"
 #include "tests/support/FreshXServer.h"
+#include "tests/support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -453,14 +454,6 @@ INSTANTIATE_TEST_SUITE_P (Layouts,
 // The product's editor opened by the host: its face shown at two sizes and closed, and with the
 // editor open the plug-in never changes a parameter or opens a gesture that the user did not.
 
-int xErrors = 0;
-
-int countXError (::Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -564,8 +557,8 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
         ASSERT_NE (open.editor, nullptr);
         auto& e = *open.editor;
         pump (300);
-        xErrors = 0;
-        XSetErrorHandler (countXError); // after both copies of the framework set theirs; kept
+        testsupport::forgivenXErrors = 0;
+        testsupport::forgiveXErrors(); // after both copies of the framework set theirs; kept
 
         EXPECT_EQ (e.getWidth(), 520);
         EXPECT_EQ (e.getHeight(), 416);
@@ -588,7 +581,7 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
         EXPECT_EQ (e.getWidth(), 520);
         EXPECT_EQ (e.getHeight(), 416);
     }
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 
     // Opening, resizing and closing it again and again holds on to nothing: one editor holds
     // megabytes of decoded art.
@@ -608,7 +601,7 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
     for (int i = 0; i < 10; ++i)
         cycle();
     EXPECT_LT ((long) testsupport::heapInUse() - (long) settled, 256 * 1024) << "bytes";
-    EXPECT_EQ (xErrors, 0);
+    EXPECT_EQ (testsupport::forgivenXErrors, 0);
 }
 
 /** Whatever the plug-in tells the host of its parameters: changes and gestures. */
@@ -738,7 +731,7 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     // Before either copy of the framework sets its own, so each restores this one when it goes.
-    XSetErrorHandler (countXError);
+    testsupport::forgiveXErrors();
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }

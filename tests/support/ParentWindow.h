@@ -1,7 +1,8 @@
 #pragma once
 
 // A host's own top-level X11 window for the tests to embed an editor in, on a connection of the
-// host's own, with what the tests read back from the X server.
+// host's own, with what the tests read back from the X server. X errors are forgiven and counted
+// (support/XErrors.h).
 
 #include <X11/Xlib.h>
 
@@ -9,9 +10,6 @@
 
 namespace claptest
 {
-
-/** The X errors forgiven so far on any connection, so that a test can say there were none. */
-extern int xErrors;
 
 class ParentWindow
 {

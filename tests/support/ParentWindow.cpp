@@ -1,4 +1,6 @@
-#include "ParentWindow.h"
+#include "support/ParentWindow.h"
+
+#include "support/XErrors.h"
 
 #include <X11/Xutil.h>
 
@@ -9,18 +11,8 @@
 
 namespace claptest
 {
-int xErrors = 0;
-
 namespace
 {
-// The default handler would end the process on an X error, so the host forgives them, as the
-// framework's own applications do, and counts them.
-int forgiveXErrors (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 // Right after a test, Xvfb may refuse a new connection for a moment (EAGAIN): ask again.
 Display* openDisplay()
 {
@@ -44,7 +36,7 @@ ParentWindow::ParentWindow() : display (openDisplay())
     if (display == nullptr)
         return;
 
-    XSetErrorHandler (forgiveXErrors);
+    testsupport::forgiveXErrors();
 
     window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 1000, 0, 0, background);
     XMapWindow (display, window);

@@ -1,4 +1,4 @@
-#include "XConnection.h"
+#include "support/XConnection.h"
 
 #include "support/XErrors.h"
 

@@ -2,7 +2,8 @@
 
 // A small CLAP host for the tests: it loads a .clap, offers the host extensions the layer asks
 // for, records what the plug-in asks of it, runs an event loop over the plug-in's timers and
-// descriptors, and supplies event lists and streams. It knows nothing of the framework.
+// descriptors, and supplies event lists, streams and plug-in instances. It knows nothing of the
+// framework.
 
 #include "targets/clap/ClapInterface.h"
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace claptest
@@ -247,5 +249,43 @@ const Extension* extensionOf (const clap_plugin* plugin, const char* id)
 {
     return static_cast<const Extension*> (plugin->get_extension (plugin, id));
 }
+
+/** One plug-in made by a module's factory and initialised, destroyed with the wrapper. Reading a
+    value and saving report their failure to the running test, so a test can use what they answer. */
+class Instance
+{
+public:
+    Instance (const PluginModule& module, TestHost& host, const char* id = KELVARO_CLAP_ID);
+    ~Instance();
+
+    Instance (const Instance&) = delete;
+    Instance& operator= (const Instance&) = delete;
+
+    /** Made and initialised. */
+    [[nodiscard]] bool ok() const noexcept { return plugin != nullptr && initialised; }
+    [[nodiscard]] const clap_plugin* get() const noexcept { return plugin; }
+    const clap_plugin* operator->() const noexcept { return plugin; }
+
+    [[nodiscard]] const clap_plugin_params& params() const { return *extensionOf<clap_plugin_params> (plugin, CLAP_EXT_PARAMS); }
+    [[nodiscard]] const clap_plugin_state& state() const { return *extensionOf<clap_plugin_state> (plugin, CLAP_EXT_STATE); }
+    /** Null when the plug-in offers no editor or was not initialised. */
+    [[nodiscard]] const clap_plugin_gui* gui() const;
+
+    /** A parameter's plain value by its ID; NaN when the plug-in gives none. */
+    [[nodiscard]] double value (const std::string& id) const;
+
+    void flush (const InputEvents& in, OutputEvents& out) const { params().flush (plugin, in.get(), out.get()); }
+
+    /** Host changes of parameters, by ID in plain values, in one flush; answers what the plug-in
+        sent back. */
+    std::vector<OutputEvents::Event> set (const std::vector<std::pair<std::string, double>>& values) const;
+
+    [[nodiscard]] std::vector<uint8_t> save() const;
+    bool load (const std::vector<uint8_t>& bytes) const;
+
+private:
+    const clap_plugin* plugin = nullptr;
+    bool initialised = false;
+};
 
 } // namespace claptest

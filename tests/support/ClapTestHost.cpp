@@ -1,9 +1,12 @@
-#include "ClapTestHost.h"
+#include "support/ClapTestHost.h"
 
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -361,6 +364,56 @@ InputStream::InputStream (std::vector<uint8_t> bytes, size_t c, size_t f)
         self.position += n;
         return static_cast<int64_t> (n);
     };
+}
+
+//==============================================================================
+Instance::Instance (const PluginModule& module, TestHost& host, const char* id)
+    : plugin (module.getFactory()->create_plugin (module.getFactory(), host.get(), id))
+{
+    if (plugin != nullptr)
+        initialised = plugin->init (plugin);
+}
+
+Instance::~Instance()
+{
+    if (plugin != nullptr)
+        plugin->destroy (plugin);
+}
+
+const clap_plugin_gui* Instance::gui() const
+{
+    return ok() ? extensionOf<clap_plugin_gui> (plugin, CLAP_EXT_GUI) : nullptr;
+}
+
+double Instance::value (const std::string& id) const
+{
+    double v = std::nan ("");
+    EXPECT_TRUE (params().get_value (plugin, hashParameterId (id), &v)) << id;
+    return v;
+}
+
+std::vector<OutputEvents::Event> Instance::set (const std::vector<std::pair<std::string, double>>& values) const
+{
+    InputEvents in;
+    for (const auto& [id, value] : values)
+        in.addParamValue (0, hashParameterId (id), value);
+
+    OutputEvents out;
+    flush (in, out);
+    return out.events;
+}
+
+std::vector<uint8_t> Instance::save() const
+{
+    OutputStream stream;
+    EXPECT_TRUE (state().save (plugin, stream.get()));
+    return stream.data;
+}
+
+bool Instance::load (const std::vector<uint8_t>& bytes) const
+{
+    InputStream stream (bytes);
+    return state().load (plugin, stream.get());
 }
 
 } // namespace claptest
