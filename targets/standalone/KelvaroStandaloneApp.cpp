@@ -2,6 +2,7 @@
 // Xlib has read ahead handed over even while nothing else happens on the desktop.
 
 #include "targets/common/BufferedDisplayEvents.h"
+#include "targets/standalone/SettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -30,12 +31,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        const SettingsFile settingsFile (appProperties);
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(),
             false);
         mainWindow->setVisible (true);
+        settingsFile.showNotice (*mainWindow);
         displayEvents = std::make_unique<displayevents::Pump>();
     }
 
