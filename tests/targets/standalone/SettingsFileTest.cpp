@@ -18,7 +18,7 @@ std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 juce::MemoryBlock defaultState()
@@ -88,7 +88,8 @@ TEST (SettingsFileBase64, DecodesWhatTheFrameworkEncodes)
         random.fillBitsRandomly (block.getData(), block.getSize());
         const auto decoded = settingsfile::decodeBase64 (block.toBase64Encoding(), 4100);
         ASSERT_TRUE (decoded.has_value()) << size;
-        EXPECT_EQ (*decoded, block) << size;
+        EXPECT_EQ (juce::String::toHexString (decoded->getData(), (int) decoded->getSize()),
+                   juce::String::toHexString (block.getData(), (int) block.getSize())) << size;
     }
 }
 

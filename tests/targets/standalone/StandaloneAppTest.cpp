@@ -189,7 +189,8 @@ TEST_F (StandaloneProgram, KeepsADamagedSettingsFileAsideAndStarts)
         ASSERT_EQ (asides.size(), 1);
         juce::MemoryBlock kept;
         ASSERT_TRUE (asides.getFirst().loadFileAsData (kept));
-        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (juce::String::toHexString (kept.getData(), (int) kept.getSize()),
+                   juce::String::toHexString (c.bytes.data(), (int) c.bytes.size()));
         EXPECT_TRUE (output.loadFileAsString().contains (asides.getFirst().getFullPathName())) << output.loadFileAsString();
 
         // It started with the processor's defaults and saved them as usual.
