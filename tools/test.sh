@@ -26,7 +26,7 @@ sanitized_build() {
         -DKELVARO_SANITIZERS="$sanitizers" -DKELVARO_BUILD_BENCH=ON "$@"
 }
 
-asan_tests=(EngineTests ProcessorTests ClapPluginTests ClapLayerTests ClapGuiTests StateRegressionTests KelvaroSoak)
+asan_tests=(EngineTests ProcessorTests KelvaroSettingsFileTest ClapPluginTests ClapLayerTests ClapGuiTests StateRegressionTests KelvaroSoak)
 sanitized_build "$repo/build-asan" address,undefined -DKELVARO_BUILD_FUZZERS=ON
 cmake --build "$repo/build-asan" -j"$(nproc)" --target "${asan_tests[@]}" ProcessorStateFuzzer ClapStateFuzzer
 (

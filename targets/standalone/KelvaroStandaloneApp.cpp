@@ -2,6 +2,7 @@
 // Xlib has read ahead handed over even while nothing else happens on the desktop.
 
 #include "targets/common/BufferedDisplayEvents.h"
+#include "targets/standalone/SettingsFile.h"
 #include "targets/standalone/WindowLossWatch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -31,12 +32,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        const SettingsFile settingsFile (appProperties);
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(),
             false);
         mainWindow->setVisible (true);
+        settingsFile.showNotice (*mainWindow);
         displayEvents = std::make_unique<displayevents::Pump>();
         // A window destroyed from outside leaves nothing to close: quit as a close would.
         windowLoss = std::make_unique<standaloneapp::WindowLossWatch> (*mainWindow, [this] { systemRequestedQuit(); });

@@ -6,6 +6,8 @@
 #include "StandaloneSession.h"
 #include "support/XConnection.h"
 
+#include "targets/standalone/SettingsFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,13 +32,14 @@ protected:
 
     [[nodiscard]] ChildProgram start() const
     {
-        return ChildProgram ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } });
+        return ChildProgram ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } }, output);
     }
 
     // Waits for the started program's window.
     void findWindow (ChildProgram& program, std::optional<Window>& window)
     {
         ASSERT_TRUE (program.started());
+        programId = program.id();
 
         const auto deadline = std::chrono::steady_clock::now() + startDeadline;
         while (! window && std::chrono::steady_clock::now() < deadline)
@@ -72,6 +75,8 @@ protected:
 
     XConnection x;
     TemporaryFolder home;
+    juce::File output; // where the program's stdout and stderr go, if set
+    pid_t programId = -1;
 };
 
 TEST_F (StandaloneProgram, OpensItsWindowAndQuitsCleanlyWhenTheWindowIsClosed)
@@ -144,6 +149,106 @@ TEST_F (StandaloneProgram, ItsWindowShowsTheFace)
     juce::FileOutputStream out (file);
     EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shot, out));
     EXPECT_TRUE (face.has_value()) << "see " << file.getFullPathName();
+}
+
+// A damaged settings file is kept aside byte for byte, the program opens its window all the same,
+// says so on stderr and in a message box, and quits cleanly. Where only the processor's state is
+// damaged, the audio and window settings stay.
+TEST_F (StandaloneProgram, KeepsADamagedSettingsFileAsideAndStarts)
+{
+    const auto defaults = processorState ({});
+    const auto settingsWith = [&] (const juce::String& filterState)
+    {
+        const auto scratch = home.getFile().getChildFile ("scratch.settings");
+        {
+            juce::PropertiesFile seeded (scratch, juce::PropertiesFile::Options {});
+            seeded.setValue ("windowX", 100);
+            seeded.setValue ("windowY", 80);
+            seeded.setValue ("shouldMuteInput", false);
+            seeded.setValue ("lastStateFile", "/home/someone/caf\xc3\xa9.state");
+            seeded.setValue ("filterState", filterState);
+            EXPECT_TRUE (seeded.save());
+        }
+        const auto text = scratch.loadFileAsString().toStdString();
+        scratch.deleteFile();
+        return text;
+    };
+    const auto real = settingsWith (processorState ({ { "weight", 1.5f } }).toBase64Encoding());
+    const auto closing = real.rfind ("</PROPERTIES>");
+    std::string random (300, '\0');
+    juce::Random (11).fillBitsRandomly (random.data(), random.size());
+
+    const struct { const char* what; std::string bytes; bool stateOnly; } cases[] = {
+        { "a negative state length", settingsWith ("-1.AAAA"), true },
+        { "a state length of 2^31", settingsWith ("2147483648.AAAA"), true },
+        { "a processing instruction and text", "<PROPERTIES><?a?>x</PROPERTIES>", false },
+        { "the same appended to a real file", real + "<PROPERTIES><?a?>x</PROPERTIES>", false },
+        { "cut inside a UTF-8 sequence", real.substr (0, real.find ("caf")) + "caf\xe9", false },
+        { "no closing tag", real.substr (0, closing), false },
+        { "truncated", real.substr (0, real.size() / 2), false },
+        { "random bytes", random, false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto config = home.getFile().getChildFile (".config");
+        config.deleteRecursively();
+        ASSERT_TRUE (config.createDirectory());
+        const auto settings = settingsFileIn (home.getFile());
+        ASSERT_TRUE (settings.create().wasOk() && settings.appendData (c.bytes.data(), c.bytes.size()));
+        output = home.getFile().getChildFile ("output.txt");
+
+        bool noticeShown = false;
+        runAndClose ([&] (Window)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + startDeadline;
+            while (! noticeShown && std::chrono::steady_clock::now() < deadline)
+            {
+                noticeShown = x.findMappedWindow (SettingsFile::noticeTitle, programId).has_value();
+                if (! noticeShown)
+                    std::this_thread::sleep_for (pollInterval);
+            }
+        });
+        if (HasFatalFailure())
+            return;
+
+        EXPECT_TRUE (noticeShown) << "no window titled \"" << SettingsFile::noticeTitle << "\"";
+        const auto asides = config.findChildFiles (juce::File::findFiles, false, "*.damaged-*");
+        ASSERT_EQ (asides.size(), 1);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (asides.getFirst().loadFileAsData (kept));
+        EXPECT_EQ (juce::String::toHexString (kept.getData(), (int) kept.getSize()),
+                   juce::String::toHexString (c.bytes.data(), (int) c.bytes.size()));
+        EXPECT_TRUE (output.loadFileAsString().contains (asides.getFirst().getFullPathName())) << output.loadFileAsString();
+
+        // It started with the processor's defaults and saved them as usual.
+        EXPECT_EQ (readable (savedFilterState (settings)), readable (defaults));
+        if (c.stateOnly)
+        {
+            juce::PropertiesFile saved (settings, juce::PropertiesFile::Options {});
+            EXPECT_EQ (saved.getIntValue ("windowX"), 100);
+            EXPECT_EQ (saved.getIntValue ("windowY"), 80);
+            EXPECT_FALSE (saved.getBoolValue ("shouldMuteInput", true));
+        }
+    }
+}
+
+// The file it saved itself is taken back on the next start: nothing is kept aside, nothing said.
+TEST_F (StandaloneProgram, TakesBackItsOwnSettingsFile)
+{
+    output = home.getFile().getChildFile ("output.txt");
+    for (int start = 0; start < 2; ++start)
+    {
+        runAndClose();
+        if (HasFatalFailure())
+            return;
+    }
+
+    EXPECT_TRUE (settingsFileIn (home.getFile()).existsAsFile());
+    EXPECT_TRUE (settingsFileIn (home.getFile()).getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
+    EXPECT_FALSE (output.loadFileAsString().contains ("settings file")) << output.loadFileAsString();
 }
 
 } // namespace
