@@ -1,7 +1,7 @@
 #pragma once
 
+#include "extensions/StateReader.h"
 #include "processor/EqEngine.h"
-#include "targets/clap/ClapStateReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +13,7 @@
 inline const std::array<const char*, numBands> bandParameterIds { "weight", "body", "box", "voice", "bite", "air" };
 
 class KelvaroProcessor final : public juce::AudioProcessor,
-                               public clapwrap::StateReader
+                               public extensions::StateReader
 {
 public:
     KelvaroProcessor();
@@ -38,6 +38,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool readState (const void* data, int sizeInBytes) override;
+    [[nodiscard]] std::size_t maxStateBytes() const noexcept override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -488,7 +488,7 @@ bool ClapPlugin::stateLoad (const clap_istream& stream)
 
     juce::MemoryBlock blob;
 
-    if (! readWholeStream (stream, blob))
+    if (! readWholeStream (stream, blob, maxStateBytes (*processor)))
         return false;
 
     {
