@@ -4,11 +4,70 @@
 #include "face/KelvaroEditor.h"
 #include "processor/BlockLevel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
 constexpr int parameterVersion = 1;
+constexpr const char* stateType = "STATE";
+
+// Hosts may send any float, NaN included, and the framework's parameters keep what they are sent:
+// a NaN gain would turn every output sample into NaN. The framework keeps setValue private and
+// tells the parameter only after it has stored the value, so a value that is not finite is put
+// back at once to the last finite one, before the processor or any listener reads it. Every path
+// comes through here: host automation, the CLAP layer, saved states and the editor. (A normalised
+// infinity is clamped into the range like any value beyond 0 to 1; only NaN has no place in one.)
+template <typename Base, typename Changed>
+class FiniteParameter : public Base
+{
+public:
+    using Base::Base;
+
+private:
+    void valueChanged (Changed) override
+    {
+        auto& parameter = static_cast<juce::AudioProcessorParameter&> (*this);
+        const auto normalised = parameter.getValue();
+
+        if (std::isfinite (normalised))
+            lastFinite.store (normalised, std::memory_order_relaxed);
+        else
+            parameter.setValue (lastFinite.load (std::memory_order_relaxed));
+    }
+
+    std::atomic<float> lastFinite { static_cast<juce::AudioProcessorParameter&> (*this).getValue() };
+};
+
+using GainParameter = FiniteParameter<juce::AudioParameterFloat, float>;
+using SwitchParameter = FiniteParameter<juce::AudioParameterBool, bool>;
+
+// The choice's range rounds a NaN to the first choice before it is stored; this one lets it
+// through, so that valueChanged sees it for what it is.
+class ChoiceParameter final : public FiniteParameter<juce::AudioParameterChoice, int>
+{
+public:
+    using FiniteParameter::FiniteParameter;
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+private:
+    static juce::NormalisableRange<float> passingNaN (const juce::NormalisableRange<float>& r)
+    {
+        juce::NormalisableRange<float> passing {
+            r.start,
+            r.end,
+            [r] (float, float, float v) { return r.convertFrom0to1 (v); },
+            [r] (float, float, float v) { return r.convertTo0to1 (v); },
+            [r] (float, float, float v) { return std::isnan (v) ? v : r.snapToLegalValue (v); }
+        };
+        passing.interval = r.interval;
+        return passing;
+    }
+
+    const juce::NormalisableRange<float> range { passingNaN (juce::AudioParameterChoice::getNormalisableRange()) };
+};
 
 // A saved value the parameters can take: a number the framework reads as finite (its ranges clamp
 // what is too large, but let a NaN through to the engine), and no exponent of more than nine
@@ -56,13 +115,28 @@ bool hasBinaryProperty (const juce::XmlElement& element)
 
     return false;
 }
+
+// The tree the product saves: one PARAM per parameter with its present value, in the framework's
+// order (by id), and nothing else.
+juce::ValueTree knownValues (juce::AudioProcessorValueTreeState& state)
+{
+    std::vector<juce::String> ids;
+    for (auto* parameter : state.processor.getParameters())
+        ids.push_back (dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID());
+    std::sort (ids.begin(), ids.end());
+
+    juce::ValueTree tree (stateType);
+    for (const auto& id : ids)
+        tree.appendChild ({ "PARAM", { { "id", id }, { "value", state.getRawParameterValue (id)->load() } } }, nullptr);
+    return tree;
+}
 } // namespace
 
 KelvaroProcessor::KelvaroProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "STATE", createParameterLayout())
+      apvts (*this, nullptr, stateType, createParameterLayout())
 {
     for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
         gainValues[i] = apvts.getRawParameterValue (bandParameterIds[i]);
@@ -77,18 +151,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvaroProcessor::createPara
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (std::size_t i = 0; i < (std::size_t) numBands; ++i)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
+        layout.add (std::make_unique<GainParameter> (
             juce::ParameterID { bandParameterIds[i], parameterVersion },
             bands[i].name,
             juce::NormalisableRange<float> (-3.0f, 3.0f, 0.0f, 1.0f, false),
             0.0f,
             juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (&KelvaroProcessor::gainToText)));
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "stereo", parameterVersion },
+    layout.add (std::make_unique<ChoiceParameter> (juce::ParameterID { "stereo", parameterVersion },
                                                               "Stereo",
                                                               juce::StringArray { "Both", "Mid", "Side" },
                                                               0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", parameterVersion }, "Bypass", false));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { "bypass", parameterVersion }, "Bypass", false));
     return layout;
 }
 
@@ -234,7 +308,7 @@ bool KelvaroProcessor::readState (const void* data, int sizeInBytes)
     const auto xml = readStateBlob (data, (std::size_t) sizeInBytes);
 
     // Letter case is ignored; XmlElement::hasTagName would also assert on a case mismatch.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE") || hasBinaryProperty (*xml))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType) || hasBinaryProperty (*xml))
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -246,7 +320,18 @@ bool KelvaroProcessor::readState (const void* data, int sizeInBytes)
             return false;
 
     apvts.replaceState (tree);
+
+    // Read as the framework reads it, then keep only the eight values: what else the blob held
+    // (unknown elements and attributes, a root in other letters) would be saved again, where it
+    // could grow past the reader's limits with the PARAMs the framework adds for missing
+    // parameters, or carry a megabyte into every later save.
+    apvts.replaceState (knownValues (apvts));
     return true;
+}
+
+std::size_t KelvaroProcessor::maxStateBytes() const noexcept
+{
+    return stateblob::maxBlobBytes;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

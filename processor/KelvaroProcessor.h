@@ -1,7 +1,7 @@
 #pragma once
 
+#include "extensions/StateReader.h"
 #include "processor/EqEngine.h"
-#include "targets/clap/ClapStateReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +20,7 @@ inline constexpr std::array<const char*, numBands> bandParameterIds = []
 }();
 
 class KelvaroProcessor final : public juce::AudioProcessor,
-                               public clapwrap::StateReader
+                               public extensions::StateReader
 {
 public:
     KelvaroProcessor();
@@ -45,6 +45,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool readState (const void* data, int sizeInBytes) override;
+    [[nodiscard]] std::size_t maxStateBytes() const noexcept override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

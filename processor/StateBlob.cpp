@@ -8,7 +8,7 @@
 
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= stateblob::headerBytes)
+    if (data == nullptr || sizeInBytes <= stateblob::headerBytes || sizeInBytes > stateblob::maxBlobBytes)
         return {};
 
     const auto* bytes = static_cast<const char*> (data);

@@ -552,7 +552,7 @@ bool ClapPlugin::stateLoad (const clap_istream& stream)
 
     juce::MemoryBlock blob;
 
-    if (! readWholeStream (stream, blob))
+    if (! readWholeStream (stream, blob, maxStateBytes (*processor)))
         return false;
 
     {

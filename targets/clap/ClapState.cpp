@@ -4,8 +4,9 @@ namespace clapwrap
 {
 namespace
 {
-// Far above any real state; a stream that goes on past it is taken as broken.
-constexpr size_t maxStateBytes = size_t { 64 } << 20;
+// For a processor that does not give its own limit: far above any real state; a stream that goes
+// on past it is taken as broken.
+constexpr size_t fallbackMaxStateBytes = size_t { 64 } << 20;
 constexpr size_t readChunk = 4096;
 } // namespace
 
@@ -31,16 +32,19 @@ bool writeWholeStream (const clap_ostream& stream, const juce::MemoryBlock& data
     return true;
 }
 
-bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& data)
+bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& data, size_t maxBytes)
 {
-    if (stream.read == nullptr)
+    if (stream.read == nullptr || data.getSize() > maxBytes)
         return false;
 
     char chunk[readChunk];
 
     for (;;)
     {
-        const auto got = stream.read (&stream, chunk, sizeof (chunk));
+        // Never more than one byte past the limit: that byte is enough to know the state is too long.
+        const auto room = maxBytes - data.getSize();
+        const auto wanted = room < sizeof (chunk) ? room + 1 : sizeof (chunk);
+        const auto got = stream.read (&stream, chunk, wanted);
 
         if (got < 0)
             return false;
@@ -48,11 +52,19 @@ bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& data)
         if (got == 0)
             return true;
 
-        if (static_cast<uint64_t> (got) > sizeof (chunk) || data.getSize() + static_cast<size_t> (got) > maxStateBytes)
+        if (static_cast<uint64_t> (got) > wanted || static_cast<size_t> (got) > room)
             return false;
 
         data.append (chunk, static_cast<size_t> (got));
     }
+}
+
+size_t maxStateBytes (const juce::AudioProcessor& processor)
+{
+    if (const auto* reader = dynamic_cast<const extensions::StateReader*> (&processor))
+        return reader->maxStateBytes();
+
+    return fallbackMaxStateBytes;
 }
 
 bool loadState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
@@ -62,7 +74,7 @@ bool loadState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
 
     const auto size = static_cast<int> (blob.getSize());
 
-    if (auto* reader = dynamic_cast<StateReader*> (&processor))
+    if (auto* reader = dynamic_cast<extensions::StateReader*> (&processor))
         return reader->readState (blob.getData(), size);
 
     processor.setStateInformation (blob.getData(), size);

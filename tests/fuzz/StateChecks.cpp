@@ -56,12 +56,35 @@ std::vector<float> valuesOf (KelvaroProcessor& p)
     return values;
 }
 
+/** A saved state holds the root and one PARAM with an id and a value per parameter, nothing
+    else, whatever was loaded before: so it stays small and within the reader's limits. */
+std::string savedShapeFault (KelvaroProcessor& p, const std::vector<uint8_t>& saved)
+{
+    const auto xml = readStateBlob (saved.data(), saved.size());
+
+    if (xml == nullptr)
+        return "the saved state is not one the reader takes";
+
+    if (xml->getTagName() != "STATE" || xml->getNumAttributes() != 0 || xml->getNumChildElements() != p.getParameters().size())
+        return "the saved state holds more or other than a PARAM per parameter";
+
+    for (const auto* child : xml->getChildIterator())
+        if (! child->hasTagName ("PARAM") || child->getNumAttributes() != 2 || ! child->hasAttribute ("id")
+            || ! child->hasAttribute ("value") || child->getFirstChildElement() != nullptr)
+            return "the saved state carries something besides the values";
+
+    return {};
+}
+
 /** Whatever was taken must save as a blob that loads back to the same values. (Not always the
     same text: the framework leaves a clamped value's text as it was read while the parameter
     already stood at the clamped value.) */
 std::string roundTripFault (KelvaroProcessor& p, KelvaroProcessor& other)
 {
     const auto saved = stateOf (p);
+
+    if (auto fault = savedShapeFault (p, saved); ! fault.empty())
+        return fault;
 
     if (! other.readState (saved.data(), (int) saved.size()))
         return "the state saved after the load is refused";
@@ -145,6 +168,21 @@ std::string ClapCheck::run (const uint8_t* data, std::size_t size)
 
     if (taken && valuesOf (processor) != valuesOf (reference))
         return "the CLAP instance's values differ from the processor's";
+
+    if (taken)
+    {
+        // The host saves what the processor saves, and loads it back to the same values.
+        claptest::OutputStream saved (1000);
+        if (! state.save (plugin, saved.get()) || saved.data != stateOf (reference))
+            return "the CLAP instance saves another state than the processor";
+
+        if (auto fault = roundTripFault (reference, reloaded); ! fault.empty())
+            return fault;
+
+        claptest::InputStream again (saved.data, 1000);
+        if (! state.load (plugin, again.get()) || valuesOf (processor) != valuesOf (reference))
+            return "the CLAP instance does not take back its own saved state";
+    }
 
     for (uint32_t i = 0; i < params.count (plugin); ++i)
     {

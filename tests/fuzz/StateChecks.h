@@ -4,6 +4,7 @@
 // input and by an ordinary test over the inputs that once failed.
 
 #include "processor/KelvaroProcessor.h"
+#include "processor/StateBlob.h"
 #include "targets/clap/ClapPlugin.h"
 #include "support/ClapTestHost.h"
 
@@ -17,8 +18,8 @@ namespace statecheck
 {
 /** Loads the bytes into a processor whose parameters stand away from their defaults. A refused
     blob must change nothing; whatever is taken must leave every parameter finite and in its
-    range, and must save as a state that loads back to the same state. Answers the first fault
-    found, or an empty string. */
+    range, and must save as a state of the parameters' values alone that loads back to the same
+    values. Answers the first fault found, or an empty string. */
 class ProcessorCheck
 {
 public:
@@ -31,7 +32,7 @@ private:
 };
 
 /** The same through an in-process CLAP instance's state extension, which must take exactly
-    what the processor takes and end in the same state. */
+    what the processor takes, end in the same state and save what the processor saves. */
 class ClapCheck
 {
 public:
@@ -43,7 +44,7 @@ public:
 private:
     claptest::TestHost host;
     std::unique_ptr<clapwrap::ClapPlugin> instance;
-    KelvaroProcessor reference;
+    KelvaroProcessor reference, reloaded;
     std::vector<uint8_t> before;
     bool atStart = false;
 };

@@ -1,10 +1,12 @@
 #include "processor/KelvaroProcessor.h"
+#include "processor/StateBlob.h"
 #include "support/AudioThreadGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -358,6 +360,127 @@ TEST (KelvaroProcessor, WellFormedStatesAreTakenWithValuesClamped)
         EXPECT_TRUE (p.readState (c.blob.getData(), (int) c.blob.getSize())) << c.what;
         EXPECT_FLOAT_EQ (plain (p, "air"), c.expectedAir) << c.what;
     }
+}
+
+TEST (KelvaroProcessor, TakenStatesSaveAsTheirEightValuesAlone)
+{
+    // Whatever else a taken blob holds is not saved again: the framework adds a PARAM for each
+    // parameter a blob lacks, so carried content could push the save past the reader's limits.
+    const auto param = [] (const char* id, const char* value) { return "<PARAM id=\"" + std::string (id) + "\" value=\"" + value + "\"/>"; };
+    const auto sevenParams = param ("weight", "1.5") + param ("body", "-3") + param ("box", "3") + param ("voice", "0")
+                           + param ("bite", "-1.5") + param ("stereo", "2") + param ("bypass", "1");
+    std::string manyAttributes;
+    for (int i = 0; i < 4090; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"\"";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    } cases[] {
+        { "the root and 1016 empty children", rawBlob ("<STATE>" + repeated ("<a/>", 1016) + "</STATE>") },
+        { "seven PARAMs and 1016 empty children", rawBlob ("<STATE>" + sevenParams + repeated ("<a/>", 1016) + "</STATE>") },
+        { "4090 attributes on the root", rawBlob ("<STATE" + manyAttributes + ">" + param ("air", "3") + "</STATE>") },
+        { "an unknown attribute of 100 kB", rawBlob (stateText (param ("air", "1.5") + "<NOTE text=\"" + std::string (100000, 'x') + "\"/>")) },
+        { "attributes on a PARAM", rawBlob (stateText ("<PARAM id=\"air\" value=\"0\" extra=\"1\"/>")) },
+        { "a root in lower case", rawBlob ("<state>" + sevenParams + "</state>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        KelvaroProcessor p;
+        setParam (p, "air", -1.5f);
+        setParam (p, "stereo", 1.0f);
+        ASSERT_TRUE (p.readState (c.blob.getData(), (int) c.blob.getSize())) << c.what;
+        const auto saved = stateOf (p);
+
+        // The same bytes as a processor that was only ever set to these values. (Each value
+        // above survives the parameters' normalisation exactly.)
+        KelvaroProcessor same;
+        for (auto* parameter : p.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+            setParam (same, id.toRawUTF8(), plain (p, id.toRawUTF8()));
+        }
+        EXPECT_EQ (saved.toString(), stateOf (same).toString()) << c.what;
+
+        KelvaroProcessor reloaded;
+        EXPECT_TRUE (reloaded.readState (saved.getData(), (int) saved.getSize())) << c.what;
+        for (auto* parameter : p.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+            EXPECT_EQ (plain (reloaded, id.toRawUTF8()), plain (p, id.toRawUTF8())) << c.what << ": " << id;
+        }
+    }
+}
+
+TEST (KelvaroProcessor, StatesOverTheSizeLimitAreRefusedOnTheirLength)
+{
+    // A valid state padded with a comment to the given size in bytes.
+    const auto paddedTo = [] (std::size_t size)
+    {
+        const auto start = stateText ("<PARAM id=\"air\" value=\"1.5\"/><!--");
+        const std::string end = "--></STATE>";
+        const auto text = start + std::string (size - 8 - start.size() - end.size(), ' ') + end;
+        return rawBlob (text);
+    };
+
+    KelvaroProcessor p;
+    setParam (p, "air", -1.5f);
+    const auto before = stateOf (p);
+
+    const auto over = paddedTo (stateblob::maxBlobBytes + 1);
+    EXPECT_FALSE (p.readState (over.getData(), (int) over.getSize()));
+    p.setStateInformation (over.getData(), (int) over.getSize());
+    EXPECT_EQ (stateOf (p), before);
+
+    const auto atTheLimit = paddedTo (stateblob::maxBlobBytes);
+    ASSERT_EQ (atTheLimit.getSize(), stateblob::maxBlobBytes);
+    EXPECT_TRUE (p.readState (atTheLimit.getData(), (int) atTheLimit.getSize()));
+    EXPECT_EQ (plain (p, "air"), 1.5f);
+}
+
+TEST (KelvaroProcessor, ValuesThatAreNotFiniteKeepTheLastFiniteOne)
+{
+    Prepared p;
+    const std::pair<const char*, float> values[] { { "weight", 1.5f }, { "body", -2.25f }, { "box", 3.0f }, { "voice", -3.0f },
+                                                   { "bite", 1.5f }, { "air", -0.75f }, { "stereo", 2.0f }, { "bypass", 1.0f } };
+    for (const auto& [id, v] : values)
+        setParam (p.processor, id, v);
+
+    // Through the host's call, with listeners, and through the bare setValue a wrapper may use.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [id, v] : values)
+    {
+        auto* parameter = p.processor.apvts.getParameter (id);
+        const auto normalised = parameter->getValue();
+        parameter->setValueNotifyingHost (nan);
+        EXPECT_EQ (plain (p.processor, id), v) << id;
+        EXPECT_EQ (parameter->getValue(), normalised) << id;
+        parameter->setValue (nan);
+        EXPECT_EQ (parameter->getValue(), normalised) << id;
+    }
+
+    // The switch has no range to clamp an infinity into; the others clamp it like any value
+    // beyond 0 to 1.
+    for (const auto infinity : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        p.processor.getBypassParameter()->setValueNotifyingHost (infinity);
+        EXPECT_EQ (p.processor.getBypassParameter()->getValue(), 1.0f);
+        EXPECT_EQ (plain (p.processor, "bypass"), 1.0f);
+    }
+
+    setParam (p.processor, "bypass", 0.0f);
+    auto block = noiseBuffer (2, 512, 3);
+    p.run (block);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < block.getNumSamples(); ++n)
+            ASSERT_TRUE (std::isfinite (block.getSample (c, n))) << c << ", " << n;
+
+    const auto saved = stateOf (p.processor);
+    KelvaroProcessor reloaded;
+    EXPECT_TRUE (reloaded.readState (saved.getData(), (int) saved.getSize()));
+    EXPECT_EQ (plain (reloaded, "weight"), 1.5f);
 }
 
 TEST (KelvaroProcessor, PlaybackClockFollowsThePlayHead)

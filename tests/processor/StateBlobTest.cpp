@@ -31,3 +31,19 @@ TEST (StateBlob, BuildsTheTreeOfAWellFormedDocument)
         EXPECT_EQ (readStateBlob (blob.data(), size), nullptr) << size;
     EXPECT_EQ (readStateBlob (nullptr, 100), nullptr);
 }
+
+TEST (StateBlob, RefusesABlobOverTheSizeLimitOnItsLength)
+{
+    // A document padded with blanks after its root to exactly the limit, then one byte more.
+    std::string text = "<STATE/>";
+    text += std::string (stateblob::maxBlobBytes - stateblob::headerBytes - text.size(), ' ');
+    std::string blob = "VC2!";
+    for (int i = 0; i < 4; ++i)
+        blob += (char) ((text.size() >> (8 * i)) & 0xff);
+    blob += text;
+
+    ASSERT_EQ (blob.size(), stateblob::maxBlobBytes);
+    EXPECT_NE (readStateBlob (blob.data(), blob.size()), nullptr);
+    blob += ' ';
+    EXPECT_EQ (readStateBlob (blob.data(), blob.size()), nullptr);
+}

@@ -4,11 +4,13 @@
 #include "support/ClapTestHost.h"
 
 #include "processor/KelvaroProcessor.h"
+#include "processor/StateBlob.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -673,6 +675,52 @@ TEST_F (ClapPlugin, StateTakesWhatTheProcessorTakes)
     InputStream instructionStream (instruction);
     EXPECT_TRUE (instance.state().load (instance.get(), instructionStream.get()));
     EXPECT_EQ (instance.value ("weight"), 2.0);
+}
+
+TEST_F (ClapPlugin, StateOverTheSizeLimitIsRefusedWithoutReadingOn)
+{
+    Instance instance (*module, host);
+    ASSERT_TRUE (instance.ok());
+    setValues (instance, { { "air", -1.5 } });
+    const auto before = instance.values();
+
+    // A state the processor would take, padded with a comment to the given size.
+    const auto paddedTo = [] (size_t size)
+    {
+        const std::string start = "<STATE><PARAM id=\"air\" value=\"1.5\"/><!--";
+        const std::string end = "--></STATE>";
+        const auto text = start + std::string (size - 8 - start.size() - end.size(), ' ') + end;
+        std::vector<uint8_t> blob { 0x56, 0x43, 0x32, 0x21 };
+        for (int i = 0; i < 4; ++i)
+            blob.push_back (static_cast<uint8_t> (text.size() >> (8 * i)));
+        blob.insert (blob.end(), text.begin(), text.end());
+        return blob;
+    };
+
+    InputStream over (paddedTo (stateblob::maxBlobBytes + 1), 1000);
+    EXPECT_FALSE (instance.state().load (instance.get(), over.get()));
+    EXPECT_EQ (instance.values(), before);
+
+    // A host stream that never ends: the layer stops one byte past the limit.
+    struct EndlessStream
+    {
+        size_t handedOut = 0;
+        clap_istream stream { this, [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t
+                              {
+                                  auto& self = *static_cast<EndlessStream*> (s->ctx);
+                                  const auto n = static_cast<size_t> (std::min<uint64_t> (size, 1000));
+                                  std::memset (buffer, ' ', n);
+                                  self.handedOut += n;
+                                  return static_cast<int64_t> (n);
+                              } };
+    } endless;
+    EXPECT_FALSE (instance.state().load (instance.get(), &endless.stream));
+    EXPECT_LE (endless.handedOut, stateblob::maxBlobBytes + 1);
+    EXPECT_EQ (instance.values(), before);
+
+    InputStream atTheLimit (paddedTo (stateblob::maxBlobBytes), 1000);
+    EXPECT_TRUE (instance.state().load (instance.get(), atTheLimit.get()));
+    EXPECT_EQ (instance.value ("air"), 1.5);
 }
 
 TEST_F (ClapPlugin, SaveFailsWhenTheHostStreamFails)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -449,6 +450,63 @@ INSTANTIATE_TEST_SUITE_P (Layouts,
                           HostedAudioTest,
                           ::testing::Values (AudioCase { "Stereo48k", 2, 48000.0 }, AudioCase { "Mono44k1", 1, 44100.0 }),
                           [] (const ::testing::TestParamInfo<AudioCase>& info) { return std::string (info.param.name); });
+
+// A host that sends NaN, as the host's normalised value of every parameter: the plug-in keeps
+// the last finite values, so its output stays the engine's output for them, and so does its state.
+TEST_F (HostedPluginTest, NotANumberFromTheHostKeepsTheLastFiniteValues)
+{
+    const std::vector<Change> finite { { "weight", 1.5f }, { "box", -2.25f }, { "air", 3.0f }, { "stereo", 1.0f }, { "bypass", 0.0f } };
+    const auto hostParameter = [&] (int index) { return index == bypassIndex ? plugin->getBypassParameter() : plugin->getParameters()[index]; };
+
+    plugin->prepareToPlay (48000.0, maxBlockSize);
+    EngineModel model;
+    model.prepare (48000.0, true);
+    for (const auto& c : finite)
+    {
+        hostParameter (indexOf (c.id))->setValue (normalisedFor (indexOf (c.id), c.value));
+        model.set (c);
+    }
+
+    juce::Random random (0x4e614e21);
+    juce::MidiBuffer midi;
+
+    for (int blockNumber = 0; blockNumber < 4; ++blockNumber)
+    {
+        SCOPED_TRACE ("block " + juce::String (blockNumber));
+        if (blockNumber == 1)
+            for (int i = 0; i < numParameters; ++i)
+                hostParameter (i)->setValue (std::numeric_limits<float>::quiet_NaN());
+
+        juce::AudioBuffer<float> hosted (2, maxBlockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < maxBlockSize; ++n)
+                hosted.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+        juce::AudioBuffer<float> expected (hosted);
+
+        plugin->processBlock (hosted, midi);
+        model.process (expected.getWritePointer (0), expected.getWritePointer (1), maxBlockSize);
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (hosted.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * maxBlockSize), 0)
+                << "channel " << ch << " starts " << hosted.getSample (ch, 0) << ", the engine " << expected.getSample (ch, 0);
+    }
+    plugin->releaseResources();
+
+    const auto saved = componentState (*plugin);
+    ASSERT_GT (saved.getSize(), 8u);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) readLittleEndian32 (saved, 4)));
+    ASSERT_NE (xml, nullptr);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        float expectedValue = 0.0f;
+        for (const auto& c : finite)
+            if (indexOf (c.id) == i)
+                expectedValue = c.value;
+        const auto* param = xml->getChildByAttribute ("id", parameterIds[i]);
+        ASSERT_NE (param, nullptr) << parameterIds[i];
+        EXPECT_EQ (param->getStringAttribute ("value").getFloatValue(), expectedValue) << parameterIds[i];
+    }
+}
 
 //==============================================================================
 // The product's editor opened by the host: its face shown at two sizes and closed, and with the
