@@ -418,12 +418,19 @@ protected:
 };
 
 // On the desktop the window's vertical blanks drive the ticks by themselves, and only when the art
-// is there; off the desktop nothing ticks.
+// is there; off the desktop nothing ticks. A plug-in's editor is a window of its own; the
+// Standalone's sits inside the application's window, which goes on the desktop after it.
 TEST (KelvaroEditor, AnimatesOnItsWindowsBlanksOnlyWithItsArt)
 {
-    for (const auto withArt : { true, false })
+    const struct
     {
-        SCOPED_TRACE (withArt ? "art" : "no art");
+        const char* name;
+        bool withArt, inAWindow;
+    } cases[] { { "art", true, false }, { "art, in a window", true, true }, { "no art", false, false } };
+
+    for (const auto& [name, withArt, inAWindow] : cases)
+    {
+        SCOPED_TRACE (name);
         Face f (2, withArt ? std::nullopt : std::optional<vk::ArtSource> (vk::ArtSource {}));
         ASSERT_TRUE (controlsFound (f));
         EXPECT_EQ (f.editor->getAnimator() != nullptr, withArt);
@@ -447,7 +454,14 @@ TEST (KelvaroEditor, AnimatesOnItsWindowsBlanksOnlyWithItsArt)
         EXPECT_TRUE (play (10, false).empty()) << "off screen";
 
         testsupport::forgiveXErrors();
-        f.editor->addToDesktop (0);
+        juce::Component window;
+        auto& onDesktop = inAWindow ? window : *f.editor;
+        if (inAWindow)
+        {
+            window.setSize (f.editor->getWidth(), f.editor->getHeight());
+            window.addAndMakeVisible (*f.editor);
+        }
+        onDesktop.addToDesktop (0);
         ASSERT_NE (f.editor->getPeer(), nullptr);
         const auto onScreen = play (withArt ? 1000 : 20, withArt);
         juce::RectangleList<int> drawn;
@@ -459,8 +473,9 @@ TEST (KelvaroEditor, AnimatesOnItsWindowsBlanksOnlyWithItsArt)
             EXPECT_TRUE (onScreen.empty());
         }
 
-        f.editor->removeFromDesktop();
+        onDesktop.removeFromDesktop();
         EXPECT_TRUE (play (10, false).empty()) << "off screen again";
+        window.removeChildComponent (f.editor.get());
     }
 }
 
