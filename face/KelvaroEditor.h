@@ -14,7 +14,8 @@ class KelvaroProcessor;
 
 /** The product's face. With its art it is the pictured hi-fi stack: the controls are invisible hit
     areas placed from the "art" layout, and the editor paints the moving parts over the panel at
-    60 Hz, in step with the display. Without it the controls draw themselves in a plain layout under the kit's header. */
+    60 Hz, in step with the display. Without it the controls draw themselves in a plain layout
+    under the kit's header. */
 class KelvaroEditor final : public vk::EditorBase
 {
 public:
