@@ -21,6 +21,25 @@ double systemMilliseconds() noexcept
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+int ticksDue (TickPhase& phase, double nowMs) noexcept
+{
+    // How far past the point half a period before the next tick: from -tickMs (just ticked) up.
+    const auto late = nowMs - phase.nextMs + 0.5 * tickMs;
+
+    if (phase.started && late >= -tickMs && late < 0.0)
+        return 0;
+
+    if (phase.started && late >= 0.0 && late < maxTicksPerVBlank * tickMs)
+    {
+        const auto due = (int) std::floor (late / tickMs) + 1;
+        phase.nextMs += due * tickMs;
+        return due;
+    }
+
+    phase = { nowMs + tickMs, true };
+    return 1;
+}
+
 float ejectJudder (double seconds) noexcept
 {
     const auto t = (float) seconds;

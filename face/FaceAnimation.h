@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 
-// What moves on the pictured face, as plain functions of their inputs: the editor's 60 Hz tick
-// feeds them the processor's clock and level and repaints the regions they report as moved.
+// What moves on the pictured face, as plain functions of their inputs: the editor's 60 Hz tick,
+// run from the display's vertical blanks, feeds them the processor's clock and level and repaints the regions they report as moved.
 namespace kelvaroui
 {
 inline constexpr int animationHz = 60;
 inline constexpr float tickSeconds = 1.0f / 60.0f;
+inline constexpr double tickMs = 1000.0 / animationHz;
+inline constexpr int maxTicksPerVBlank = 2;
 
 inline constexpr double reelJumpLimitSeconds = 2.0;
 
@@ -43,6 +45,21 @@ using FaceClock = std::function<double()>;
 
 /** The real one: the system's high-resolution millisecond counter. */
 [[nodiscard]] double systemMilliseconds() noexcept;
+
+/** The 60 Hz tick's place against the display's vertical blanks. */
+struct TickPhase
+{
+    double nextMs = 0.0; // when the next tick falls due, on the face's clock
+    bool started = false;
+};
+
+/** How many ticks to run at a vertical blank at nowMs; the phase moves on by one tick period for
+    each. A tick runs at the blank nearest its time (up to half a period early), so a 60 Hz display
+    runs one per blank however its blanks jitter, and a faster one leaves some blanks without.
+    The first blank runs one and sets the phase. A stall (more than maxTicksPerVBlank due: the
+    window hidden, the machine busy) or a clock behind the phase (a new clock) runs one and starts
+    the phase again from now, instead of a burst of catch-up ticks. */
+[[nodiscard]] int ticksDue (TickPhase& phase, double nowMs) noexcept;
 
 /** x clamped to 0..1, then eased: (3 - 2x) x^2. */
 [[nodiscard]] float smoothStep (float x) noexcept;

@@ -82,9 +82,16 @@ KelvaroEditor::Eject::Eject()
     setTooltip (help);
 }
 
-void KelvaroEditor::Animator::timerCallback()
+KelvaroEditor::Animator::Animator (juce::Component& face, const kelvaroui::FaceClock& faceClock, std::function<void()> tick)
+    : clock (faceClock),
+      onTick (std::move (tick)),
+      attachment (&face, [this] { vBlank(); })
 {
-    if (onTick != nullptr)
+}
+
+void KelvaroEditor::Animator::vBlank()
+{
+    for (auto due = kelvaroui::ticksDue (phase, clock()); due > 0; --due)
         onTick();
 }
 
@@ -136,8 +143,7 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
         onButton.artMode = true;
         eject.setVisible (true);
         rebuildCurve();
-        animator.onTick = [this] { animationTick(); };
-        animator.startTimerHz (kelvaroui::animationHz);
+        animator = std::make_unique<Animator> (*this, faceClock, [this] { animationTick(); });
     }
 
     applyDesignSize();
@@ -145,7 +151,7 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
 
 KelvaroEditor::~KelvaroEditor()
 {
-    animator.stopTimer();
+    animator.reset();
 }
 
 bool KelvaroEditor::hasFaceArt() const

@@ -14,7 +14,8 @@ class KelvaroProcessor;
 
 /** The product's face. With its art it is the pictured hi-fi stack: the controls are invisible hit
     areas placed from the "art" layout, and the editor paints the moving parts over the panel at
-    60 Hz. Without it the controls draw themselves in a plain layout under the kit's header. */
+    60 Hz, in step with the display. Without it the controls draw themselves in a plain layout
+    under the kit's header. */
 class KelvaroEditor final : public vk::EditorBase
 {
 public:
@@ -29,12 +30,23 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Eject)
     };
 
-    class Animator final : public juce::Timer
+    /** Runs the 60 Hz tick from the vertical blanks of the window the face is in, so that the
+        animation adds no timer of its own to the window's; off screen nothing ticks. */
+    class Animator final
     {
     public:
-        void timerCallback() override;
+        Animator (juce::Component& face, const kelvaroui::FaceClock& clock, std::function<void()> onTick);
 
+        /** What each vertical blank runs: the ticks due by the clock. */
+        void vBlank();
+
+    private:
+        const kelvaroui::FaceClock& clock;
         std::function<void()> onTick;
+        kelvaroui::TickPhase phase;
+        juce::VBlankAttachment attachment;
+
+        JUCE_DECLARE_NON_COPYABLE (Animator)
     };
 
     /** Each fader's help sentence, in band order. Its name is its parameter's, and its label in the
@@ -63,6 +75,9 @@ public:
     /** One step of the 60 Hz animation: repaints only what moved. */
     void animationTick();
 
+    /** The animation's driver while the face has its art, else null. */
+    [[nodiscard]] Animator* getAnimator() noexcept { return animator.get(); }
+
     /** Where the animation reads the time; the system's clock unless replaced. */
     void setClock (kelvaroui::FaceClock newClock);
 
@@ -87,7 +102,6 @@ private:
     kelvaroui::Selector selector;
     kelvaroui::OnButton onButton;
     Eject eject;
-    Animator animator;
     juce::Path curve;
     float glow = 0.0f;
     kelvaroui::ReelState reels;
@@ -95,6 +109,7 @@ private:
     double ejectStartMs = -1.0e9;
     bool ejectActive = false;
     kelvaroui::PointerState pointer;
+    std::unique_ptr<Animator> animator; // last: it calls into all of the above
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaroEditor)
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -155,6 +156,88 @@ TEST (FaceAnimation, ClockFallsBackToTheSampleCountWithoutAPosition)
     EXPECT_FALSE (stepReels (reels, playbackClock (false, 12.5, 96000, 48000.0)));
     EXPECT_TRUE (stepReels (reels, playbackClock (false, 12.5, 96000 + 800, 48000.0)));
     EXPECT_NEAR (reels.reelSeconds, 800.0f / 48000.0f, 1e-7f);
+}
+
+// Ten seconds of a display's vertical blanks, the clock stepped to each: the tick stays 60 Hz,
+// keeps time with the blanks (never more than a period off), and comes at most twice a blank.
+TEST (FaceAnimation, TicksKeepSixtyHertzOnAnyDisplayRate)
+{
+    const struct
+    {
+        const char* name;
+        double hz, jitterMs;
+        int fewest, most; // ticks at one blank after the first
+    } cases[] {
+        { "60 Hz", 60.0, 0.0, 1, 1 },
+        { "60 Hz, late and early by 6 ms", 60.0, 6.0, 1, 1 },
+        { "the framework's 16 ms timer at 60 Hz", 62.5, 0.0, 0, 1 },
+        { "100 Hz", 100.0, 0.0, 0, 1 },
+        { "100 Hz with jitter", 100.0, 2.0, 0, 1 },
+        { "144 Hz", 144.0, 0.0, 0, 1 },
+        { "50 Hz", 50.0, 0.0, 1, 2 },
+        { "30 Hz", 30.0, 0.0, 2, 2 },
+    };
+
+    constexpr double startMs = 123456.0;
+    constexpr int seconds = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TickPhase phase;
+        EXPECT_EQ (ticksDue (phase, startMs), 1) << "the first blank ticks at once";
+        int total = 1, fewest = 1000, most = 0;
+        const auto blanks = (int) (c.hz * seconds);
+
+        for (int i = 1; i <= blanks; ++i)
+        {
+            const auto jitter = (i % 3 == 0 ? -1.0 : i % 3 == 1 ? 1.0 : 0.0) * c.jitterMs;
+            const auto elapsed = 1000.0 * i / c.hz + jitter;
+            const auto n = ticksDue (phase, startMs + elapsed);
+            total += n;
+            fewest = std::min (fewest, n);
+            most = std::max (most, n);
+            ASSERT_NEAR ((total - 1) * tickMs, elapsed, tickMs) << "blank " << i;
+        }
+
+        EXPECT_EQ (fewest, c.fewest);
+        EXPECT_EQ (most, c.most);
+        EXPECT_NEAR (total, seconds * animationHz + 1, 1);
+    }
+}
+
+TEST (FaceAnimation, TicksResynchroniseAfterAStallInsteadOfCatchingUp)
+{
+    const auto at = [] (double periods) { return 5000.0 + periods * tickMs; };
+
+    struct Blank
+    {
+        double ms;
+        int ticks;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Blank> blanks;
+    } cases[] {
+        { "one blank missed", { { at (0), 1 }, { at (1), 1 }, { at (3), 2 }, { at (4), 1 }, { at (5), 1 } } },
+        { "a stall of half a second",
+          { { at (0), 1 }, { at (1), 1 }, { at (31), 1 }, { at (32), 1 }, { at (33), 1 }, { at (34), 1 } } },
+        { "a stall, then blanks between the old ticks' times",
+          { { at (0), 1 }, { at (30.5), 1 }, { at (31.5), 1 }, { at (32.5), 1 } } },
+        { "two blanks at one time", { { at (0), 1 }, { at (0), 0 }, { at (1), 1 }, { at (1), 0 }, { at (2), 1 } } },
+        { "a late blank, then an early one", { { at (0), 1 }, { at (1.45), 1 }, { at (1.55), 1 }, { at (3), 1 } } },
+        { "a new clock behind the old one", { { at (0), 1 }, { at (1), 1 }, { 0.0, 1 }, { tickMs, 1 }, { 2 * tickMs, 1 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TickPhase phase;
+        for (const auto& b : c.blanks)
+            EXPECT_EQ (ticksDue (phase, b.ms), b.ticks) << "at " << b.ms << " ms";
+    }
 }
 
 TEST (FaceAnimation, GlowTargetsFollowTheOutputLevelInDecibels)

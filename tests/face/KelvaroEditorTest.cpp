@@ -5,6 +5,7 @@
 #include "kit/ArtStoreCache.h"
 #include "kit/Palette.h"
 #include "processor/KelvaroProcessor.h"
+#include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -416,31 +417,103 @@ protected:
     RepaintRecorder* recorder = nullptr;
 };
 
-// The face's own 60 Hz timer drives the ticks, and only when the art is there.
-TEST (KelvaroEditor, AnimatesOnItsOwnTimerOnlyWithItsArt)
+// On the desktop the window's vertical blanks drive the ticks by themselves, and only when the art
+// is there; off the desktop nothing ticks. A plug-in's editor is a window of its own; the
+// Standalone's sits inside the application's window, which goes on the desktop after it.
+TEST (KelvaroEditor, AnimatesOnItsWindowsBlanksOnlyWithItsArt)
 {
-    for (const auto withArt : { true, false })
+    const struct
     {
-        SCOPED_TRACE (withArt ? "art" : "no art");
+        const char* name;
+        bool withArt, inAWindow;
+    } cases[] { { "art", true, false }, { "art, in a window", true, true }, { "no art", false, false } };
+
+    for (const auto& [name, withArt, inAWindow] : cases)
+    {
+        SCOPED_TRACE (name);
         Face f (2, withArt ? std::nullopt : std::optional<vk::ArtSource> (vk::ArtSource {}));
         ASSERT_TRUE (controlsFound (f));
-        auto& recorder = f.record();
+        EXPECT_EQ (f.editor->getAnimator() != nullptr, withArt);
         const auto reels = f.editor->designToFace (kelvaroui::reelsRegion (kelvaroui::defaultLayoutRect ("reelLeft"),
                                                                            kelvaroui::defaultLayoutRect ("reelRight")))
                                .getSmallestIntegerContainer();
 
-        // Audio runs: the sample count moves on between ticks. With the art, until the timer has
-        // ticked twice (a busy machine may delay it); without, for as many ticks' time.
-        for (int round = 0; round < (withArt ? 1000 : 20) && ! recorder.covers (reels); ++round)
+        // Audio runs: the sample count moves on while the loop runs for a while, or with the face
+        // on screen and its art, until the blanks have ticked twice (a busy machine may delay them).
+        const auto play = [&f, &reels] (int rounds, bool untilTheReelsTurn)
         {
-            f.processor.samplesProcessed += 800;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
+            auto& recorder = f.record();
+            for (int round = 0; round < rounds && ! (untilTheReelsTurn && recorder.covers (reels)); ++round)
+            {
+                f.processor.samplesProcessed += 800;
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+            return recorder.areas;
+        };
 
-        EXPECT_EQ (recorder.covers (reels), withArt);
+        EXPECT_TRUE (play (10, false).empty()) << "off screen";
+
+        testsupport::forgiveXErrors();
+        juce::Component window;
+        auto& onDesktop = inAWindow ? window : *f.editor;
+        if (inAWindow)
+        {
+            window.setSize (f.editor->getWidth(), f.editor->getHeight());
+            window.addAndMakeVisible (*f.editor);
+        }
+        onDesktop.addToDesktop (0);
+        ASSERT_NE (f.editor->getPeer(), nullptr);
+        const auto onScreen = play (withArt ? 1000 : 20, withArt);
+        juce::RectangleList<int> drawn;
+        for (const auto& a : onScreen)
+            drawn.add (a);
+        EXPECT_EQ (drawn.containsRectangle (reels), withArt);
         if (! withArt)
         {
-            EXPECT_TRUE (recorder.areas.empty());
+            EXPECT_TRUE (onScreen.empty());
+        }
+
+        onDesktop.removeFromDesktop();
+        EXPECT_TRUE (play (10, false).empty()) << "off screen again";
+        window.removeChildComponent (f.editor.get());
+    }
+}
+
+// Each blank runs the ticks due by the face's clock: the reels, turned by the audio between blanks,
+// are repainted at the blanks that tick (here at 100 Hz, three in five) and at no others.
+TEST_F (Animation, BlanksRunTheTicksDueByTheFacesClock)
+{
+    double now = 1000.0;
+    f.editor->setClock ([&now] { return now; });
+    auto* animator = f.editor->getAnimator();
+    ASSERT_NE (animator, nullptr);
+    animator->vBlank(); // the first ticks, reading the clock and placing the pointer
+    const auto reels = f.editor->designToFace (kelvaroui::reelsRegion (kelvaroui::defaultLayoutRect ("reelLeft"),
+                                                                       kelvaroui::defaultLayoutRect ("reelRight")))
+                           .getSmallestIntegerContainer();
+
+    const struct
+    {
+        double ms;
+        bool ticks;
+    } blanks[] {
+        { 1010.0, true }, { 1020.0, false }, { 1030.0, true }, { 1040.0, false }, { 1050.0, true }, { 1060.0, true },
+        { 1060.0, false }, // the same time again
+        { 4000.0, true },  // after a stall, once
+        { 4005.0, false }, { 4016.0, true }, { 4033.0, true },
+        { 50.0, true }, // a new clock behind the old one
+    };
+
+    for (const auto& b : blanks)
+    {
+        now = b.ms;
+        f.processor.samplesProcessed += 480;
+        recorder->clear();
+        animator->vBlank();
+        EXPECT_EQ (recorder->covers (reels), b.ticks) << "at " << b.ms << " ms";
+        if (! b.ticks)
+        {
+            EXPECT_TRUE (recorder->areas.empty()) << "at " << b.ms << " ms";
         }
     }
 }
