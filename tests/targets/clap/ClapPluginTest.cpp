@@ -682,7 +682,7 @@ TEST_F (ClapPlugin, StateOverTheSizeLimitIsRefusedWithoutReadingOn)
     Instance instance (*module, host);
     ASSERT_TRUE (instance.ok());
     setValues (instance, { { "air", -1.5 } });
-    const auto before = instance.values();
+    const auto before = valuesOf (instance);
 
     // A state the processor would take, padded with a comment to the given size.
     const auto paddedTo = [] (size_t size)
@@ -699,7 +699,7 @@ TEST_F (ClapPlugin, StateOverTheSizeLimitIsRefusedWithoutReadingOn)
 
     InputStream over (paddedTo (stateblob::maxBlobBytes + 1), 1000);
     EXPECT_FALSE (instance.state().load (instance.get(), over.get()));
-    EXPECT_EQ (instance.values(), before);
+    EXPECT_EQ (valuesOf (instance), before);
 
     // A host stream that never ends: the layer stops one byte past the limit.
     struct EndlessStream
@@ -716,7 +716,7 @@ TEST_F (ClapPlugin, StateOverTheSizeLimitIsRefusedWithoutReadingOn)
     } endless;
     EXPECT_FALSE (instance.state().load (instance.get(), &endless.stream));
     EXPECT_LE (endless.handedOut, stateblob::maxBlobBytes + 1);
-    EXPECT_EQ (instance.values(), before);
+    EXPECT_EQ (valuesOf (instance), before);
 
     InputStream atTheLimit (paddedTo (stateblob::maxBlobBytes), 1000);
     EXPECT_TRUE (instance.state().load (instance.get(), atTheLimit.get()));
