@@ -21,7 +21,7 @@ namespace
     tree they include, directly or not. */
 const std::string engine = "the engine";
 
-const std::vector<std::string> productFolders { "processor/", "kit/", "face/", "targets/", "tools/" };
+const std::vector<std::string> productFolders { "processor/", "extensions/", "kit/", "face/", "targets/", "tools/" };
 
 struct Rule
 {
@@ -39,6 +39,8 @@ const std::vector<Rule> rules {
     { { engine }, { "juce_", "JuceHeader.h" } },
     // Wrappers know the processor, never the other way round; the face it knows only to make it.
     { { "processor/" }, { "targets/", "face/" }, { "processor/KelvaroProcessor.cpp", "face/KelvaroEditor.h" } },
+    // What the processor offers its wrappers stands between them: it knows neither side.
+    { { "extensions/" }, { "processor/", "face/", "kit/", "targets/" } },
     // Tests and benchmarks know the product; the product builds without them.
     { productFolders, { "tests/", "bench/" } },
 };
@@ -295,7 +297,7 @@ TEST (Layers, APlantedIncludeIsNamedByFileAndLine)
         "processor/KelvaroProcessor.cpp:2 includes targets/clap/Reader.h, which processor/ may not include",
         "processor/Processor.cpp:2 includes face/KelvaroEditor.h, which processor/ may not include",
         "targets/clap/Reader.h:1 includes kit/Palette.h, which targets/clap/ may not include",
-        "tools/artgen/Main.cpp:2 includes tests/support/Helper.h, which processor/, kit/, face/, targets/, tools/ may not include",
+        "tools/artgen/Main.cpp:2 includes tests/support/Helper.h, which processor/, extensions/, kit/, face/, targets/, tools/ may not include",
     };
     EXPECT_EQ (found, expected);
 }
