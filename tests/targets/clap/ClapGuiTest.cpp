@@ -80,21 +80,9 @@ protected:
 
     void run (const Instance& instance, int ms = 300) { host->runEventLoop (instance.get(), std::chrono::milliseconds (ms)); }
 
-    /** Runs the host's loop until the condition holds: a loaded machine may take far longer than
-        usual to map or paint a window, so the deadline is generous. */
     bool runUntil (const Instance& instance, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-
-        while (! done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            host->runEventLoop (instance.get(), std::chrono::milliseconds (20));
-        }
-
-        return true;
+        return host->runEventLoopUntil (instance.get(), done);
     }
 
     ParentWindow parent;
