@@ -186,6 +186,21 @@ void TestHost::runEventLoop (const clap_plugin* plugin, std::chrono::millisecond
         loopPass (plugin, false, 2);
 }
 
+bool TestHost::runEventLoopUntil (const clap_plugin* plugin, const std::function<bool()>& done, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        runEventLoop (plugin, std::chrono::milliseconds (10));
+    }
+
+    return true;
+}
+
 void TestHost::dispatchOnce (const clap_plugin* plugin)
 {
     loopPass (plugin, true, 0);

@@ -85,6 +85,12 @@ public:
         due timers are handed to the plug-in. */
     void runEventLoop (const clap_plugin* plugin, std::chrono::milliseconds duration);
 
+    /** Runs the event loop until the condition holds; false if it still does not at the deadline.
+        A loaded machine may take far longer than usual to map, paint or deliver, so the deadline
+        only bounds a failure. */
+    bool runEventLoopUntil (const clap_plugin* plugin, const std::function<bool()>& done,
+                            std::chrono::milliseconds deadline = std::chrono::seconds (20));
+
     /** One pass of the event loop that waits for nothing: every timer fires, and the descriptors
         readable at this moment are handed to the plug-in. */
     void dispatchOnce (const clap_plugin* plugin);

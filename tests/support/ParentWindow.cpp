@@ -19,15 +19,18 @@ Display* openDisplay()
     if (std::getenv ("DISPLAY") == nullptr)
         return nullptr;
 
-    for (int attempt = 0; attempt < 100; ++attempt)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    for (;;)
     {
         if (auto* display = XOpenDisplay (nullptr))
             return display;
 
+        if (std::chrono::steady_clock::now() > deadline)
+            return nullptr;
+
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
-
-    return nullptr;
 }
 } // namespace
 

@@ -14,7 +14,7 @@ namespace
 {
 // JUCE takes a press and release at once as a click; a pause lets it see them apart.
 constexpr auto pressPause = std::chrono::milliseconds (50);
-constexpr auto connectDeadline = std::chrono::seconds (5);
+constexpr auto connectDeadline = std::chrono::seconds (20);
 constexpr auto connectRetry = std::chrono::milliseconds (50);
 } // namespace
 

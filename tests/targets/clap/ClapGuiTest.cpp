@@ -80,21 +80,9 @@ protected:
 
     void run (const Instance& instance, int ms = 300) { host->runEventLoop (instance.get(), std::chrono::milliseconds (ms)); }
 
-    /** Runs the host's loop until the condition holds: a loaded machine may take far longer than
-        usual to map or paint a window, so the deadline is generous. */
     bool runUntil (const Instance& instance, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-
-        while (! done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            host->runEventLoop (instance.get(), std::chrono::milliseconds (20));
-        }
-
-        return true;
+        return host->runEventLoopUntil (instance.get(), done);
     }
 
     ParentWindow parent;
@@ -293,29 +281,32 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     const auto isDark = [] (unsigned long c) { return testsupport::isDark (static_cast<uint32_t> (c)); };
 
     // The equaliser's light plate between the dark tape deck and CD player, wherever the scale puts it.
-    EXPECT_TRUE (isPlate (pixel (60, 250)));
+    EXPECT_TRUE (runUntil (instance, [&] { return isPlate (pixel (60, 250)); }));
     EXPECT_TRUE (isDark (pixel (200, 50)));
     EXPECT_TRUE (isDark (pixel (200, 390)));
 
     // A host change repaints the Weight fader's column and the curve's window, nothing else.
     const auto before = parent.pixels (child);
     instance.set ({ { "weight", 3.0 } });
-    run (instance);
-    const auto after = parent.pixels (child);
-    ASSERT_EQ (before.size(), after.size());
     int inCap = 0, inWindow = 0, elsewhere = 0;
-    for (size_t i = 0; i < after.size(); ++i)
-    {
-        if (after[i] == before[i])
-            continue;
-        const auto x = static_cast<int> (i % 520), y = static_cast<int> (i / 520);
-        if (x >= 88 && x < 140 && y >= 165 && y < 300)
-            ++inCap;
-        else if (x >= 93 && x < 388 && y >= 132 && y < 161)
-            ++inWindow;
-        else
-            ++elsewhere;
-    }
+    runUntil (instance, [&] {
+        const auto after = parent.pixels (child);
+        inCap = inWindow = elsewhere = 0;
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+        {
+            if (after[i] == before[i])
+                continue;
+            const auto x = static_cast<int> (i % 520), y = static_cast<int> (i / 520);
+            if (x >= 88 && x < 140 && y >= 165 && y < 300)
+                ++inCap;
+            else if (x >= 93 && x < 388 && y >= 132 && y < 161)
+                ++inWindow;
+            else
+                ++elsewhere;
+        }
+        return after.size() != before.size() || (inCap > 100 && inWindow > 20) || elsewhere > 0;
+    });
+    ASSERT_EQ (parent.pixels (child).size(), before.size());
     EXPECT_GT (inCap, 100);
     EXPECT_GT (inWindow, 20);
     EXPECT_EQ (elsewhere, 0);
@@ -323,9 +314,7 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     // Twice the pixels at the host's scale 2, the face drawn to fill them.
     ASSERT_TRUE (gui->set_scale (instance.get(), 2.0));
     EXPECT_EQ (sizeOf (instance), std::make_pair (1040u, 832u));
-    for (int wait = 0; wait < 40 && ! isPlate (pixel (120, 500)); ++wait)
-        run (instance, 50); // a loaded machine takes a while to paint four times the pixels
-    EXPECT_TRUE (isPlate (pixel (120, 500)));
+    EXPECT_TRUE (runUntil (instance, [&] { return isPlate (pixel (120, 500)); }));
     EXPECT_TRUE (isDark (pixel (400, 100)));
     EXPECT_TRUE (isDark (pixel (400, 780)));
     ASSERT_TRUE (gui->set_scale (instance.get(), 1.0));
@@ -335,8 +324,7 @@ TEST_P (ClapGui, TheFaceOpensAtItsDesignSizeScalesAndRepaintsWhatMoves)
     ASSERT_TRUE (gui->adjust_size (instance.get(), &wideW, &wideH));
     ASSERT_TRUE (gui->set_size (instance.get(), wideW, wideH));
     EXPECT_EQ (sizeOf (instance), std::make_pair (wideW, wideH));
-    for (int wait = 0; wait < 40 && pixel (10, static_cast<int> (wideH) / 2) != 0x1f1d1bu; ++wait)
-        run (instance, 50);
+    runUntil (instance, [&] { return pixel (10, static_cast<int> (wideH) / 2) == 0x1f1d1bu; });
     const auto faceWidth = static_cast<int> (std::lround (520.0 * wideH / 416.0));
     const auto margin = (static_cast<int> (wideW) - faceWidth) / 2;
     ASSERT_GT (margin, 20);
@@ -427,7 +415,7 @@ TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
             ASSERT_TRUE (instance.gui()->show (instance.get()));
         }
 
-        run (instance, round == 0 ? 300 : 80);
+        run (instance, round == 0 ? 300 : 80); // a chance for a change the editor should not send
         expectStored (instance);
         EXPECT_TRUE (instance.set ({}).empty()) << "nothing to send back";
         EXPECT_EQ (host->requestFlushCount, 0);
@@ -436,7 +424,7 @@ TEST_P (ClapGui, TheEditorNeverSpeaksForTheUser)
         {
             // The host moves a fader and the selector; the face follows without answering.
             EXPECT_TRUE (instance.set ({ { "air", -1.0 }, { "stereo", 1.0 }, { "bypass", 0.0 } }).empty());
-            run (instance, 200);
+            run (instance, 200); // as above: nothing is awaited
             EXPECT_TRUE (instance.set ({}).empty());
             EXPECT_EQ (host->requestFlushCount, 0);
             EXPECT_NEAR (instance.value ("stereo"), 1.0, 1e-9);

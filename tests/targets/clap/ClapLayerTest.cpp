@@ -115,10 +115,7 @@ std::vector<uint8_t> savedState (std::initializer_list<std::pair<const char*, fl
 
 bool runUntil (TestHost& host, const clap_plugin* plugin, const std::atomic<bool>& flag)
 {
-    for (int i = 0; i < 200 && ! flag; ++i)
-        host.runEventLoop (plugin, std::chrono::milliseconds (10));
-
-    return flag;
+    return host.runEventLoopUntil (plugin, [&] { return flag.load(); });
 }
 } // namespace
 
@@ -641,7 +638,8 @@ TEST (ClapLayer, WithoutHostLoopTheFrameworksOwnThreadDispatches)
         std::atomic<bool> ran { false };
         juce::MessageManager::callAsync ([&] { ran = true; });
 
-        for (int i = 0; i < 400 && ! ran; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (! ran && std::chrono::steady_clock::now() < deadline)
             juce::Thread::sleep (5);
 
         EXPECT_TRUE (ran);
@@ -788,7 +786,10 @@ TEST_P (ClapLayerDisplay, EventsXlibHasAlreadyReadAreHandledWithoutNewTraffic)
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
     ASSERT_TRUE (gui->set_parent (plugin, &window));
     ASSERT_TRUE (gui->show (plugin));
-    host.runEventLoop (plugin, std::chrono::milliseconds (100));
+    ASSERT_TRUE (host.runEventLoopUntil (plugin, [&] {
+        const auto shown = parent.children();
+        return shown.size() == 1 && parent.attributes (shown[0]).map_state == IsViewable;
+    })) << "the editor's window is not shown";
 
     const auto children = parent.children();
     ASSERT_EQ (children.size(), 1u);

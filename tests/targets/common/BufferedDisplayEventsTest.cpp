@@ -77,7 +77,7 @@ TEST_F (BufferedDisplayEvents, ACloseRequestReadAheadIsAnsweredByThePump)
     ASSERT_TRUE (displayevents::anyBuffered());
 
     const displayevents::Pump pump;
-    runLoopUntil ([this] { return window.closeRequests > 0; }, std::chrono::seconds (2));
+    runLoopUntil ([this] { return window.closeRequests > 0; }, std::chrono::seconds (20));
 
     EXPECT_EQ (window.closeRequests, 1);
     EXPECT_FALSE (displayevents::anyBuffered());
@@ -88,11 +88,16 @@ TEST_F (BufferedDisplayEvents, ACloseRequestReadAheadIsAnsweredByThePump)
 TEST_F (BufferedDisplayEvents, ACloseRequestReadAheadByAMessageIsAnsweredInTheSameRound)
 {
     const displayevents::Pump pump;
-    runLoopUntil ([] { return ! displayevents::anyBuffered(); }, std::chrono::seconds (2));
+    runLoopUntil ([] { return ! displayevents::anyBuffered(); }, std::chrono::seconds (20));
 
-    juce::MessageManager::callAsync ([this] { closeRequestReadAhead(); });
-    ASSERT_TRUE (juce::dispatchNextMessageOnSystemQueue (true));
+    // Messages the window posted for itself on a loaded machine may still be queued ahead of
+    // this one: go round until this one has been handled, and look at that round alone.
+    bool readAhead = false;
+    juce::MessageManager::callAsync ([this, &readAhead] { closeRequestReadAhead(); readAhead = true; });
+    for (int round = 0; round < 10000 && ! readAhead; ++round)
+        ASSERT_TRUE (juce::dispatchNextMessageOnSystemQueue (true));
 
+    ASSERT_TRUE (readAhead);
     EXPECT_EQ (window.closeRequests, 1);
     EXPECT_FALSE (displayevents::anyBuffered());
 }

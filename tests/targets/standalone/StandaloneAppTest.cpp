@@ -135,9 +135,10 @@ TEST_F (StandaloneProgram, ItsWindowShowsTheFace)
     {
         // The face paints once the window has settled; allow a loaded machine its time.
         x.raise (window);
-        for (int attempt = 0; attempt < 40 && ! face; ++attempt)
+        const auto deadline = std::chrono::steady_clock::now() + startDeadline;
+        while (! face && std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (250));
+            std::this_thread::sleep_for (pollInterval);
             shot = x.capture (window);
             face = findFace (shot);
         }

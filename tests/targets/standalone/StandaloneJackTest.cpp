@@ -379,12 +379,9 @@ protected:
         ASSERT_TRUE (bounds.has_value());
         x->raise (*window);
         std::optional<juce::Point<int>> face;
-        for (int attempt = 0; attempt < 40 && ! face; ++attempt)
-        {
-            face = findFace (x->capture (*window));
-            if (! face)
-                std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        }
+        const auto deadline = std::chrono::steady_clock::now() + startDeadline;
+        while (! (face = findFace (x->capture (*window))) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (pollInterval);
         ASSERT_TRUE (face.has_value()) << "the window does not show the face";
         ASSERT_TRUE (x->clickAt (bounds->getPosition() + *face + faceCentreOf ("onHit"))) << "the X server has no XTEST extension";
     }

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -588,12 +590,19 @@ struct Vst3Editor
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-/** Polls until the face shows its light plate at a point, for a loaded machine. */
+/** Runs the message loop until the condition holds: a loaded machine may take far longer than
+    usual to paint or resize, so the deadline only bounds a failure. */
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! done() && std::chrono::steady_clock::now() < deadline)
+        pump (20);
+    return done();
+}
+
 bool waitForPlate (const ScreenPixels& screen, juce::Component& c, int x, int y)
 {
-    for (int wait = 0; wait < 60 && ! isPlate (screen.at (c, x, y)); ++wait)
-        pump (50);
-    return isPlate (screen.at (c, x, y));
+    return pumpUntil ([&] { return isPlate (screen.at (c, x, y)); });
 }
 
 class HostedEditorTest : public HostedPluginTest
@@ -635,7 +644,7 @@ TEST_F (HostedEditorTest, ShowsTheFaceAtTwoSizesAndClosesWithoutLeaksOrXErrors)
 
         // Never below the design size.
         e.setSize (300, 200);
-        pump (100);
+        pumpUntil ([&] { return e.getWidth() >= 520 && e.getHeight() >= 416; });
         EXPECT_EQ (e.getWidth(), 520);
         EXPECT_EQ (e.getHeight(), 416);
     }
@@ -712,7 +721,7 @@ TEST_F (HostedEditorTest, TheEditorNeverSpeaksForTheUser)
             params[indexOf ("air")]->setValue (normalisedFor (indexOf ("air"), -1.0f));
             params[stereoIndex]->setValue (normalisedFor (stereoIndex, 1.0f));
             params[bypassIndex]->setValue (0.0f);
-            pump (150);
+            pump (150); // a chance for an echo the editor should not send: nothing is awaited
             EXPECT_NEAR (params[stereoIndex]->getValue(), 0.5f, 1e-6f);
         }
         instance->removeListener (&host);
