@@ -1,5 +1,7 @@
 #include "face/Fader.h"
 
+#include "face/FiniteBinding.h"
+
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -26,6 +28,7 @@ Fader::Fader (juce::AudioProcessorValueTreeState& state, const juce::String& par
     : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox),
       attachment (state, parameterId, *this)
 {
+    showFiniteValues (*this, state.getParameter (parameterId));
     setTitle (name);
     setDescription (help);
     const juce::String helpText ("Double-click for zero; Ctrl-drag for fine moves.");

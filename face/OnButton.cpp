@@ -1,12 +1,14 @@
 #include "face/OnButton.h"
 
+#include "face/FiniteBinding.h"
+
 #include "kit/Palette.h"
 
 namespace kelvaroui
 {
 OnButton::OnButton (juce::RangedAudioParameter& bypassParameter)
     : juce::Button ("On"),
-      attachment (bypassParameter, [this] (float value) { parameterChanged (value); }, nullptr)
+      attachment (bypassParameter, [this, &bypassParameter] (float value) { parameterChanged ((float) shownValue (bypassParameter, value)); }, nullptr)
 {
     setTitle ("On");
     setDescription ("Kelvaro in or out. Off is your DAW's bypass, crossfaded so it never clicks.");

@@ -1,5 +1,7 @@
 #include "face/Selector.h"
 
+#include "face/FiniteBinding.h"
+
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -135,6 +137,7 @@ Selector::Selector (juce::AudioProcessorValueTreeState& state, const juce::Strin
       attachment (state, parameterId, knob),
       words ("BOTH", "MID", "SIDE")
 {
+    showFiniteValues (knob, state.getParameter (parameterId));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob.setRotaryParameters (rotaryStart, rotaryEnd, true);

@@ -298,7 +298,9 @@ void ClapPlugin::applyHostValue (uint32_t index, double plain) noexcept
 //==============================================================================
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (! applyingHostValues)
+    // The framework reports the value it was given even when the parameter refused it (a NaN):
+    // the parameter kept its value, so the host has nothing to hear.
+    if (! applyingHostValues && std::isfinite (newValue))
         queueOutgoing (CLAP_EVENT_PARAM_VALUE, index, newValue);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -720,6 +721,63 @@ TEST (KelvaroEditor, AFaderDragReachesTheSoundAndTheFaceFollows)
     EXPECT_TRUE (recorder.covers (regionOf (f.face ("window"))));
     f.stopRecording();
     EXPECT_TRUE (regionsDiffer (after, f.snapshot(), regionOf (f.face ("window"))));
+}
+
+//==============================================================================
+// A VST3 host's automation reaches a parameter as setValueNotifyingHost, NaN included, on the
+// message thread or on the audio thread. The parameter keeps its last finite value, but the
+// framework still hands the NaN itself to the parameter's listeners: the controls must go on
+// showing the parameter's value, paint nothing new, and send nothing back.
+TEST (KelvaroEditor, AHostsNaNLeavesEveryControlShowingTheParametersValue)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::optional<vk::ArtSource> art;
+    } faces[] { { "art", std::nullopt }, { "plain", vk::ArtSource {} } };
+
+    for (const auto& face : faces)
+    {
+        for (const auto bypass : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << face.name << ", bypass " << bypass);
+            Face f (2, face.art);
+            ASSERT_TRUE (controlsFound (f));
+            f.editor->setClock ([] { return 0.0; });
+            f.set ("weight", 1.5f);
+            f.set ("air", -2.0f);
+            f.set ("stereo", 1.0f);
+            f.set ("bypass", bypass);
+            const auto settle = [&f]
+            {
+                for (int tick = 0; tick < 40; ++tick)
+                    f.editor->animationTick();
+            };
+            settle();
+            const auto before = f.snapshot();
+
+            // On the message thread the controls take the reported value at once; from the audio
+            // thread they take it later through the same conversion.
+            GestureLog log;
+            f.processor.addListener (&log);
+            for (auto* parameter : f.processor.getParameters())
+                parameter->setValueNotifyingHost (nan);
+            settle();
+            f.processor.removeListener (&log);
+
+            EXPECT_EQ (log.events.size(), (size_t) f.processor.getParameters().size()) << "the face sent nothing back";
+            for (size_t i = 0; i < (size_t) numBands; ++i)
+            {
+                const auto value = f.processor.apvts.getRawParameterValue (bandParameterIds[i])->load();
+                EXPECT_FLOAT_EQ (value, i == 0 ? 1.5f : i == 5 ? -2.0f : 0.0f) << bandParameterIds[i];
+                EXPECT_EQ (f.faders[i]->getValue(), (double) value) << bandParameterIds[i];
+            }
+            EXPECT_EQ (f.selector->knob.getValue(), 1.0) << "MID";
+            EXPECT_EQ (f.onButton->getToggleState(), bypass < 0.5f);
+            EXPECT_FALSE (regionsDiffer (before, f.snapshot(), before.getBounds())) << "the face looks as before";
+        }
+    }
 }
 
 //==============================================================================

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 using namespace claptest;
@@ -316,6 +317,36 @@ TEST (ClapLayer, HostChangesReachTheProcessorButAreNotEchoed)
     EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("bite")->load(), -1.5f);
     EXPECT_FLOAT_EQ (layer.processor().apvts.getRawParameterValue ("bypass")->load(), 1.0f);
     EXPECT_EQ (host.requestFlushCount, 0);
+}
+
+// The framework hands a NaN given to setValueNotifyingHost (a VST3 host's automation path, or any
+// code that sets a parameter) to the parameter's listeners even though the parameter kept its
+// last finite value. A CLAP host hears no NaN and no change; a real edit after it still goes out.
+TEST (ClapLayer, ANaNSetOnAParameterNeverReachesTheHost)
+{
+    TestHost host;
+    Layer layer (host);
+    const char* const ids[] { "weight", "body", "box", "voice", "bite", "air", "stereo", "bypass" };
+
+    for (const auto* id : ids)
+    {
+        SCOPED_TRACE (id);
+        auto& parameter = layer.parameter (id);
+        drag (parameter, { std::numeric_limits<float>::quiet_NaN() });
+        parameter.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+        OutputEvents out;
+        layer.flush (nullptr, out);
+        EXPECT_EQ (layer.processor().apvts.getRawParameterValue (id)->load(), 0.0f);
+        for (const auto& e : out.events)
+            EXPECT_NE (e.type, CLAP_EVENT_PARAM_VALUE) << "value " << e.value;
+
+        parameter.setValueNotifyingHost (1.0f);
+        OutputEvents after;
+        layer.flush (nullptr, after);
+        ASSERT_EQ (after.events.size(), 1u);
+        expectEvent (after.events[0], CLAP_EVENT_PARAM_VALUE, id, layer.processor().apvts.getRawParameterValue (id)->load());
+    }
 }
 
 TEST (ClapLayer, LoadingStateSendsOneRescanInsteadOfChanges)
