@@ -1,7 +1,8 @@
 // Engine cost per frame at 48 kHz next to a plain scalar reference (two channels of six fixed
 // biquads, 512-frame blocks) so every figure reads as a ratio. The main rows are stereo, "Both",
 // 512-frame blocks on the variant chosen at load; further rows vary the stream, the block size
-// and the instruction set.
+// and the instruction set. A pair of rows feeds quiet and subnormal noise through the same settings:
+// subnormal input should cost no more than twice what quiet input does.
 
 #include "processor/EqEngine.h"
 
@@ -25,11 +26,12 @@ struct Fixture
     std::vector<float> left, right, sourceL, sourceR;
     unsigned savedCsr = _mm_getcsr();
 
-    explicit Fixture (int blockSize = referenceBlock)
+    // The processor runs the engine with subnormals flushed, so the rows do too.
+    explicit Fixture (int blockSize = referenceBlock, float level = 0.5f)
     {
         _mm_setcsr (savedCsr | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
         std::mt19937 rng (7);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        std::uniform_real_distribution<float> dist (-level, level);
         for (auto* v : { &sourceL, &sourceR })
         {
             v->resize (blockSize);
@@ -111,11 +113,12 @@ struct Config
     int blockSize = referenceBlock;
     bool forceVariant = false;
     SimdVariant variant = SimdVariant::sse2;
+    float level = 0.5f;
 };
 
 void BM_Engine (benchmark::State& state, Config config)
 {
-    Fixture f (config.blockSize);
+    Fixture f (config.blockSize, config.level);
     EqEngine engine;
     if (config.forceVariant && ! engine.useVariant (config.variant))
     {
@@ -205,6 +208,10 @@ int main (int argc, char** argv)
             for (const auto& [scenarioName, scenario] : { std::pair { "ActiveSettled", Scenario::activeSettled }, { "OneFaderRamping", Scenario::oneFaderRamping } })
                 add (std::string (scenarioName) + "/block:" + std::to_string (size) + "/" + name, { scenario, Stream::both, size, true, variant });
     }
+
+    // Read as a ratio: Subnormal over Quiet.
+    for (const auto& [name, level] : { std::pair { "Quiet", 1e-3f }, { "Subnormal", 1e-39f } })
+        add (std::string ("ActiveSettled/input:") + name, { Scenario::activeSettled, Stream::both, referenceBlock, false, SimdVariant::sse2, level });
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

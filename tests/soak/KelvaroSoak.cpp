@@ -2,8 +2,8 @@
 // sizes from 0 to 4096, all eight parameters automated every block, the bypass switched through
 // the parameter and through processBlockBypassed, and now and then NaN, infinite, subnormal and
 // 1e30 samples in the input. Fails (exit 1) when the output is not finite 32 samples after the
-// last non-finite input, is not bounded once the input has been sane for a while, when processing
-// allocates or locks, or when subnormal input makes processing markedly slower.
+// last non-finite input, is not bounded once the input has been sane for a while, or when processing
+// allocates or locks. What subnormal input costs is measured by KelvaroBench, not here.
 //
 //   KelvaroSoak [--seconds 600] [--seed 1]
 
@@ -11,7 +11,6 @@
 #include "support/AudioThreadGuard.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,9 +38,6 @@ constexpr float saneLimit = 1e6f;
 // Full-scale input with every band at +3 dB, equalised in mid and side: a few times full scale
 // at most.
 constexpr float outputBound = 8.0f;
-
-// Subnormal input may cost at most this much more than normal input of the same shape.
-constexpr double subnormalSlowdownLimit = 2.0;
 
 struct Options
 {
@@ -91,19 +87,14 @@ public:
                 return false;
             played += n;
             ++blocks;
-
-            // Every ten seconds of audio, time subnormal input against normal input.
-            if (played / ((std::int64_t) rate * 10) != (played - n) / ((std::int64_t) rate * 10))
-                timeSubnormals();
         }
         return true;
     }
 
     void report() const
     {
-        std::printf ("soak: %.1f s of audio at %.0f Hz in %lld blocks (%lld empty), %.0fx real time\n",
-                     (double) played / rate, rate, (long long) blocks, (long long) emptyBlocks,
-                     (double) played / rate / wallSeconds);
+        std::printf ("soak: %.1f s of audio at %.0f Hz in %lld blocks (%lld empty)\n",
+                     (double) played / rate, rate, (long long) blocks, (long long) emptyBlocks);
         std::printf ("soak: bad input samples: %lld NaN, %lld infinite, %lld at 1e30, %lld subnormal\n",
                      (long long) nanInputs, (long long) infInputs, (long long) hugeInputs, (long long) subnormalInputs);
         std::printf ("soak: blocks through processBlockBypassed: %lld; with the bypass parameter on: %lld\n",
@@ -112,26 +103,6 @@ public:
                      (long long) longestRecovery, (long long) recoverySamples);
         std::printf ("soak: largest output once sane: %.3f (limit %.1f)\n", (double) largestSaneOutput, (double) outputBound);
         std::printf ("soak: allocations %ld, locks %ld while processing\n", allocations, locks);
-        std::printf ("soak: subnormal input costs %.2fx normal input (limit %.1fx, %d timed pairs)\n",
-                     subnormalRatio(), subnormalSlowdownLimit, timedPairs);
-    }
-
-    // Medians, not sums: on a busy machine a few timed blocks lose the processor for a whole time
-    // slice, which would outweigh thousands of blocks of a few microseconds; a real slowdown moves
-    // every block.
-    [[nodiscard]] double subnormalRatio() const
-    {
-        const auto normal = median (normalSeconds);
-        return normal > 0.0 ? median (subnormalSeconds) / normal : 0.0;
-    }
-
-    [[nodiscard]] static double median (std::vector<double> seconds)
-    {
-        if (seconds.empty())
-            return 0.0;
-        const auto middle = seconds.begin() + (std::ptrdiff_t) (seconds.size() / 2);
-        std::nth_element (seconds.begin(), middle, seconds.end());
-        return *middle;
     }
 
 private:
@@ -149,9 +120,6 @@ private:
     std::int64_t bypassedCalls = 0, bypassParamBlocks = 0;
     float largestSaneOutput = 0.0f;
     long allocations = 0, locks = 0;
-    double wallSeconds = 0.0;
-    std::vector<double> normalSeconds, subnormalSeconds;
-    int timedPairs = 0;
     bool viaBypassedCall = false;
     float stereo = 0.0f, bypass = 0.0f;
     float gains[numBands] {};
@@ -238,7 +206,6 @@ private:
 
     void process (int n)
     {
-        const auto start = std::chrono::steady_clock::now();
         {
             const testsupport::AudioThreadGuard guard;
             if (viaBypassedCall)
@@ -248,7 +215,6 @@ private:
             allocations += guard.allocations();
             locks += guard.locks();
         }
-        wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         bypassedCalls += viaBypassedCall ? 1 : 0;
         bypassParamBlocks += bypass > 0.5f ? 1 : 0;
         emptyBlocks += n == 0 ? 1 : 0;
@@ -291,33 +257,6 @@ private:
         return true;
     }
 
-    // The same parameters and block shape, once with quiet normal noise and once with subnormal
-    // noise; the engine runs in both (every band away from 0 dB).
-    void timeSubnormals()
-    {
-        constexpr int timedBlock = 512, rounds = 16;
-        for (int i = 0; i < numBands; ++i)
-            set (i, 1.5f);
-        set (7, 0.0f);
-
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (const bool subnormal : { round % 2 == 0, round % 2 != 0 })
-            {
-                buffer.setSize (2, timedBlock, false, false, true);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < timedBlock; ++i)
-                        buffer.setSample (c, i, uniform (-1.0f, 1.0f) * (subnormal ? 1e-39f : 1e-3f));
-
-                const auto start = std::chrono::steady_clock::now();
-                processor.processBlock (buffer, midi);
-                const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                (subnormal ? subnormalSeconds : normalSeconds).push_back (seconds);
-            }
-            ++timedPairs;
-        }
-    }
-
     bool fail (const std::string& why) const
     {
         std::fprintf (stderr, "soak failed after %.3f s of audio: %s\n", (double) played / rate, why.c_str());
@@ -334,11 +273,5 @@ int main (int argc, char** argv)
     Soak soak (options.seed);
     const bool ok = soak.run ((std::int64_t) (options.seconds * rate));
     soak.report();
-
-    if (ok && soak.subnormalRatio() > subnormalSlowdownLimit)
-    {
-        std::fprintf (stderr, "soak failed: subnormal input costs %.2fx normal input\n", soak.subnormalRatio());
-        return 1;
-    }
     return ok ? 0 : 1;
 }
