@@ -25,28 +25,54 @@ namespace
 
         return order.indexOfChar (c - 'a' + 'A');
     }
+
+    struct GlyphCells
+    {
+        juce::String order;
+        juce::Image strip;
+        int width = 0, height = 0;
+
+        [[nodiscard]] bool usable() const noexcept { return width >= 1 && height >= 1; }
+        [[nodiscard]] float advance (float bandHeight) const noexcept { return bandHeight / (float) height * (float) width; }
+    };
+
+    // Unusable (zero cells) when there is no strip, no order or less than a pixel per cell.
+    GlyphCells cellsOf (const ArtKit& kit, float pixelScale)
+    {
+        if (usable (kit.glyphs) == nullptr)
+            return {};
+
+        GlyphCells cells { glyphOrder (kit.manifests, "0123456789.-+ "), kit.glyphs->best (pixelScale) };
+
+        if (cells.strip.isValid() && cells.order.isNotEmpty())
+        {
+            cells.width = cells.strip.getWidth() / cells.order.length();
+            cells.height = cells.strip.getHeight();
+        }
+        return cells;
+    }
 } // namespace
+
+float glyphTextWidth (const ArtKit& kit, const juce::String& text, float height, float pixelScale)
+{
+    const auto cells = cellsOf (kit, pixelScale);
+
+    if (! cells.usable())
+        return plainFont (height).getStringWidthFloat (text);
+
+    return (float) text.length() * cells.advance (height);
+}
 
 float drawGlyphText (juce::Graphics& g, const ArtKit& kit, const juce::String& text,
                      juce::Rectangle<float> area, juce::Justification justification,
                      float pixelScale, juce::Colour colour)
 {
-    if (usable (kit.glyphs) == nullptr || text.isEmpty())
+    const auto cells = text.isEmpty() ? GlyphCells {} : cellsOf (kit, pixelScale);
+
+    if (! cells.usable())
         return drawPlain (g, text, area, justification, colour);
 
-    const auto order = glyphOrder (kit.manifests, "0123456789.-+ ");
-    const auto& strip = kit.glyphs->best (pixelScale);
-
-    if (! strip.isValid() || order.isEmpty())
-        return drawPlain (g, text, area, justification, colour);
-
-    const auto cellWidth = strip.getWidth() / order.length();
-    const auto cellHeight = strip.getHeight();
-
-    if (cellWidth < 1 || cellHeight < 1)
-        return drawPlain (g, text, area, justification, colour);
-
-    const auto advance = area.getHeight() / (float) cellHeight * (float) cellWidth;
+    const auto advance = cells.advance (area.getHeight());
     const auto total = (float) text.length() * advance;
     auto x = area.getX();
 
@@ -60,11 +86,11 @@ float drawGlyphText (juce::Graphics& g, const ArtKit& kit, const juce::String& t
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto index = cellIndex (order, p.getAndAdvance());
+        const auto index = cellIndex (cells.order, p.getAndAdvance());
 
         // An unknown character still takes its cell, so readouts keep their width.
         if (index >= 0)
-            g.drawImage (strip.getClippedImage ({ cellWidth * index, 0, cellWidth, cellHeight }),
+            g.drawImage (cells.strip.getClippedImage ({ cells.width * index, 0, cells.width, cells.height }),
                          { x, area.getY(), advance, area.getHeight() },
                          juce::RectanglePlacement::stretchToFit, false);
 

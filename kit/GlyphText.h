@@ -11,4 +11,8 @@ namespace vk
 float drawGlyphText (juce::Graphics& g, const ArtKit& kit, const juce::String& text,
                      juce::Rectangle<float> area, juce::Justification justification,
                      float pixelScale, juce::Colour colour);
+
+/** The width drawGlyphText's text takes in a band this high, without drawing it: its cells, or the
+    plain font's width when there is no usable strip. */
+[[nodiscard]] float glyphTextWidth (const ArtKit& kit, const juce::String& text, float height, float pixelScale);
 } // namespace vk

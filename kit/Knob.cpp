@@ -141,18 +141,15 @@ void Knob::updateReadout()
 void Knob::fitReadoutText()
 {
     // Glyph cells are as wide as the band is high, so a long value ("+1.50 dB") at the full height
-    // would run out of the bezel: the band gets lower until the text fits its width.
+    // would run out of the bezel (plain text, without a strip, would lose its last letters): the band
+    // gets lower until the text fits its width.
     const auto before = readout.textHeight;
     readout.textHeight = fullReadoutTextHeight;
     const auto band = readout.textBand (readout.getLocalBounds().toFloat());
 
     if (artKit != nullptr && readout.getText().isNotEmpty() && band.getWidth() > 0.0f)
     {
-        // Measured by drawing it: the glyph strip and its order decide the width.
-        juce::Image scratch (juce::Image::ARGB, 1, 1, true);
-        juce::Graphics g (scratch);
-        const auto width = drawGlyphText (g, *artKit, readout.getText(), band, juce::Justification::centred, 1.0f,
-                                          palette::text);
+        const auto width = glyphTextWidth (*artKit, readout.getText(), band.getHeight(), 1.0f);
 
         if (width > band.getWidth())
             readout.textHeight *= band.getWidth() / width;

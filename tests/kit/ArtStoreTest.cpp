@@ -548,6 +548,7 @@ TEST (GlyphText, DrawsOneCellPerCharacterAcrossTheAreaHeight)
         const auto used = vk::drawGlyphText (g, f.kit, "-3.0dB", { 0, 2, 100, 16 }, justification, 1.0f,
                                              juce::Colours::white);
         EXPECT_FLOAT_EQ (used, 48.0f);
+        EXPECT_FLOAT_EQ (vk::glyphTextWidth (f.kit, "-3.0dB", 16.0f, 1.0f), used); // measured without drawing
 
         const int expected[] = { 11, 3, 10, 0, 18, 16 }; // "d" through its upper-case form
         for (int i = 0; i < 6; ++i)

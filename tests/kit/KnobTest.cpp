@@ -4,6 +4,7 @@
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Manifest.h"
+#include "kit/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,10 @@ TEST_F (KnobFixture, HoverReadout)
     EXPECT_TRUE (knob.readout.isVisible());
     EXPECT_EQ (knob.readout.getText(), "+1.50 dB");
     EXPECT_EQ (knob.readout.getDescription(), "Gain: +1.50 dB");
+
+    // This art has no glyph strip: the plain text is lowered until it fits its band whole, not cut.
+    const auto band = knob.readout.textBand (knob.readout.getLocalBounds().toFloat());
+    EXPECT_LE (vk::plainFont (band.getHeight()).getStringWidthFloat (knob.readout.getText()), band.getWidth());
 
     // No real pointer is over the knob, so leaving hides the readout.
     mouse.exit (50.0f, 60.0f);
