@@ -13,7 +13,7 @@
 namespace kelvaroui
 {
 inline constexpr int animationHz = 60;
-inline constexpr float tickSeconds = 1.0f / 60.0f;
+inline constexpr float tickSeconds = 1.0f / (float) animationHz;
 inline constexpr double tickMs = 1000.0 / animationHz;
 inline constexpr int maxTicksPerVBlank = 2;
 

@@ -1,5 +1,6 @@
 #include "face/Fader.h"
 
+#include "face/FaceAnimation.h"
 #include "face/FiniteBinding.h"
 
 #include "kit/Palette.h"
@@ -11,7 +12,6 @@ namespace kelvaroui
 {
 namespace
 {
-constexpr int glideHz = 60;
 constexpr double glideTimeConstantSeconds = 0.09;
 constexpr double landingDistance = 0.002;
 constexpr double deadZonePixels = 3.0;
@@ -19,8 +19,9 @@ constexpr int deadZoneMinimumTrack = 20;
 constexpr double fineShare = 0.25;
 constexpr int fineKeys = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
 
-// Share of the remaining distance each tick closes: 1 - exp(-(1/60) / 0.09).
-const double glideStep = 1.0 - std::exp (-(1.0 / glideHz) / glideTimeConstantSeconds);
+// Share of the remaining distance each tick closes: 1 - exp(-(1/60) / 0.09). The glide moves at
+// the face's animation rate.
+const double glideStep = 1.0 - std::exp (-(1.0 / animationHz) / glideTimeConstantSeconds);
 } // namespace
 
 Fader::Fader (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& name,
@@ -83,7 +84,7 @@ double Fader::valueAtHeight (float y) const
 void Fader::startGlide()
 {
     gliding = true;
-    startTimerHz (glideHz);
+    startTimerHz (animationHz);
 }
 
 void Fader::updateCursor (float y)

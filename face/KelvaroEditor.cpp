@@ -149,11 +149,6 @@ KelvaroEditor::KelvaroEditor (KelvaroProcessor& p, const vk::ArtSource& art)
     applyDesignSize();
 }
 
-KelvaroEditor::~KelvaroEditor()
-{
-    animator.reset();
-}
-
 bool KelvaroEditor::hasFaceArt() const
 {
     return vk::usable (artKit.find ("cap0")) != nullptr && vk::usable (artKit.panel) != nullptr;

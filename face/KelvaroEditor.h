@@ -57,7 +57,6 @@ public:
     explicit KelvaroEditor (KelvaroProcessor& processor);
     /** The face on other art; without the face art it is the plain layout. */
     KelvaroEditor (KelvaroProcessor& processor, const vk::ArtSource& art);
-    ~KelvaroEditor() override;
 
     void paint (juce::Graphics& g) override;
     void layoutFace (juce::Rectangle<int> content) override;

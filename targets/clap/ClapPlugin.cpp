@@ -387,6 +387,7 @@ void ClapPlugin::sendEvent (const clap_output_events& out, const OutgoingEvent& 
             return;
 
         case CLAP_EVENT_PARAM_GESTURE_BEGIN:
+            // A state load leaves gestures alone: they still open and close in pairs.
             // A gesture whose end the host has not heard yet simply goes on. A refused begin is
             // dropped: a gesture carries no value, and a host that refuses gestures never takes it.
             if (debt.gestureEnd)
@@ -439,7 +440,6 @@ bool ClapPlugin::payDebt (const clap_output_events& out, uint32_t index) noexcep
 bool ClapPlugin::isSupersededByLoad (uint32_t loadsBefore) const noexcept
 {
     // A value from before a state load would undo the loaded one in the host after its rescan.
-    // Gestures carry no value: they still open and close in pairs.
     return loadsBefore != stateLoads.load (std::memory_order_acquire);
 }
 

@@ -72,19 +72,13 @@ private:
         if (std::exchange (following, true))
             return;
 
-        const auto wanted = juce::LinuxEventLoopInternal::getRegisteredFds();
+        // The loop lists our copies too: only the framework's own descriptors want one.
+        auto wanted = juce::LinuxEventLoopInternal::getRegisteredFds();
         const auto isOurs = [this] (int fd)
         {
             return std::any_of (copies.begin(), copies.end(), [fd] (const auto& entry) { return entry.second == fd; });
         };
-        const auto ours = [&]
-        {
-            std::vector<int> result;
-            for (const auto fd : wanted)
-                if (isOurs (fd))
-                    result.push_back (fd);
-            return result;
-        }();
+        wanted.erase (std::remove_if (wanted.begin(), wanted.end(), isOurs), wanted.end());
 
         for (auto it = copies.begin(); it != copies.end();)
         {
@@ -101,7 +95,7 @@ private:
 
         for (const auto fd : wanted)
         {
-            if (copies.count (fd) != 0 || std::find (ours.begin(), ours.end(), fd) != ours.end())
+            if (copies.count (fd) != 0)
                 continue;
 
             const auto copy = ::fcntl (fd, F_DUPFD_CLOEXEC, fd + 1);
