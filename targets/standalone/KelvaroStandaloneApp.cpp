@@ -1,6 +1,7 @@
 // The Standalone program: the framework's plug-in window and settings, with the X events that
 // Xlib has read ahead handed over even while nothing else happens on the desktop.
 
+#include "kit/WindowAtoms.h"
 #include "targets/common/BufferedDisplayEvents.h"
 #include "targets/standalone/SettingsFile.h"
 #include "targets/standalone/WindowLossWatch.h"
@@ -33,6 +34,8 @@ public:
     void initialise (const juce::String&) override
     {
         const SettingsFile settingsFile (appProperties);
+        // The window is made, and its properties named, before the editor that makes the atoms.
+        vk::makeWindowAtoms();
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),

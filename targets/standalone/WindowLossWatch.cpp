@@ -12,29 +12,18 @@ namespace
 ::Display* asDisplay (void* d) { return static_cast<::Display*> (d); }
 } // namespace
 
-WindowLossWatch::WindowLossWatch (juce::Component& window, std::function<void()> callback)
-    : onLost (std::move (callback))
+WindowLossWatch::WindowLossWatch (juce::Component& w, std::function<void()> callback)
+    : window (w), onLost (std::move (callback))
 {
-    auto* peer = window.getPeer();
     auto* x = juce::X11Symbols::getInstance();
 
-    if (peer == nullptr || x == nullptr || (display = x->xOpenDisplay (nullptr)) == nullptr)
+    if (window.getPeer() == nullptr || x == nullptr || (display = x->xOpenDisplay (nullptr)) == nullptr)
         return;
 
-    watched = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-    x->xSelectInput (asDisplay (display), watched, StructureNotifyMask);
+    juce::LinuxEventLoop::registerFdCallback (x->xConnectionNumber (asDisplay (display)), [this] (int) { readEvents(); });
 
-    // Gone already, before it could be watched: its destruction will never be told.
-    XWindowAttributes attributes {};
-    if (x->xGetWindowAttributes (asDisplay (display), watched, &attributes) == 0)
-        goneBeforeWatched = true;
-    else
-        listening = true;
-
-    if (listening)
-        juce::LinuxEventLoop::registerFdCallback (x->xConnectionNumber (asDisplay (display)), [this] (int) { readEvents(); });
-
-    // The reply just read may have brought events along, which the descriptor no longer shows.
+    // The window is taken up on the next round of the loop: a window gone already is then told
+    // from there, never from inside this constructor, before its owner holds it.
     triggerAsyncUpdate();
 }
 
@@ -46,22 +35,49 @@ WindowLossWatch::~WindowLossWatch()
         return;
 
     auto* x = juce::X11Symbols::getInstance();
-    if (listening)
-        juce::LinuxEventLoop::unregisterFdCallback (x->xConnectionNumber (asDisplay (display)));
+    juce::LinuxEventLoop::unregisterFdCallback (x->xConnectionNumber (asDisplay (display)));
     x->xCloseDisplay (asDisplay (display));
 }
 
 void WindowLossWatch::handleAsyncUpdate()
 {
-    if (goneBeforeWatched)
-        lost();
-    else
-        readEvents();
+    if (watched == 0)
+        followPeer();
+
+    // The replies just read may have brought events along, which the descriptor no longer shows.
+    readEvents();
+}
+
+void WindowLossWatch::followPeer()
+{
+    auto* x = juce::X11Symbols::getInstance();
+
+    // A window destroyed before it could be watched has its destruction never told: each one is
+    // checked after asking for its events.
+    for (;;)
+    {
+        auto* peer = window.getPeer();
+        const auto current = peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+
+        // The peer still names the window that went, or has none: nothing is left to show.
+        if (current == 0 || current == watched)
+        {
+            lost();
+            return;
+        }
+
+        watched = current;
+        x->xSelectInput (asDisplay (display), watched, StructureNotifyMask);
+
+        XWindowAttributes attributes {};
+        if (x->xGetWindowAttributes (asDisplay (display), watched, &attributes) != 0)
+            return;
+    }
 }
 
 void WindowLossWatch::readEvents()
 {
-    if (! listening)
+    if (display == nullptr)
         return;
 
     auto* x = juce::X11Symbols::getInstance();
@@ -73,7 +89,7 @@ void WindowLossWatch::readEvents()
         x->xNextEvent (asDisplay (display), &event);
 
         if (event.type == DestroyNotify && event.xdestroywindow.window == watched)
-            lost();
+            followPeer();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,13 +29,6 @@ XConnection::XConnection()
     const auto deadline = std::chrono::steady_clock::now() + connectDeadline;
     while ((display = XOpenDisplay (nullptr)) == nullptr && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (connectRetry);
-
-    // JUCE 7 looks up the window-manager atoms with only-if-exists at start-up. On a bare
-    // Xvfb nobody has made them yet, so the program would not recognise WM_DELETE_WINDOW;
-    // make them as a window manager would have.
-    if (display != nullptr)
-        for (const auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE" })
-            XInternAtom (display, name, False);
 }
 
 XConnection::~XConnection()
@@ -91,6 +85,19 @@ void XConnection::askToClose (Window window) const
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (display, window, False, NoEventMask, &event);
     XFlush (display);
+}
+
+bool XConnection::takesCloseRequests (Window window) const
+{
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols (display, window, &protocols, &count) == 0)
+        return false;
+
+    const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    const auto named = std::find (protocols, protocols + count, deleteWindow) != protocols + count;
+    XFree (protocols);
+    return named;
 }
 
 void XConnection::destroy (Window window) const

@@ -32,6 +32,10 @@ public:
 
     void askToClose (Window window) const;
 
+    // Whether the window's WM_PROTOCOLS property names WM_DELETE_WINDOW, as a window manager reads
+    // it to decide whether its close box asks the program or kills the client.
+    [[nodiscard]] bool takesCloseRequests (Window window) const;
+
     // Destroys the window as another client may (a kill tool): no request, the window just goes.
     void destroy (Window window) const;
 

@@ -3,6 +3,7 @@
 
 #include "targets/common/BufferedDisplayEvents.h"
 
+#include "kit/WindowAtoms.h"
 #include "support/XConnection.h"
 #include "support/XErrors.h"
 
@@ -46,6 +47,9 @@ protected:
             GTEST_SKIP() << "no X display: run under xvfb-run";
 
         testsupport::forgiveXErrors();
+        // As the product does before its windows: without a window manager nothing else makes the
+        // atoms that a close request is named by.
+        vk::makeWindowAtoms();
         window.setBounds (0, 0, 120, 80);
         window.addToDesktop (juce::ComponentPeer::windowHasCloseButton);
         window.setVisible (true);

@@ -62,6 +62,10 @@ protected:
         if (HasFatalFailure())
             return;
 
+        // Named by atoms that exist before the window does, even with no window manager to make
+        // them: a window manager reads this to let the close box ask rather than kill.
+        EXPECT_TRUE (x.takesCloseRequests (*window)) << "its WM_PROTOCOLS do not name WM_DELETE_WINDOW";
+
         if (whileOpen)
             whileOpen (*window);
 
