@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     jackd2 libjack-jackd2-dev libxtst-dev
+    qtractor
 )
 
 missing=()

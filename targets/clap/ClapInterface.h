@@ -513,6 +513,26 @@ struct clap_host_thread_check
     bool (*is_audio_thread) (const clap_host* host);
 };
 
+//============================================================================== log
+inline constexpr char CLAP_EXT_LOG[] = "clap.log";
+
+enum : int32_t
+{
+    CLAP_LOG_DEBUG = 0,
+    CLAP_LOG_INFO = 1,
+    CLAP_LOG_WARNING = 2,
+    CLAP_LOG_ERROR = 3,
+    CLAP_LOG_FATAL = 4,
+    CLAP_LOG_HOST_MISBEHAVING = 5,
+    CLAP_LOG_PLUGIN_MISBEHAVING = 6,
+};
+using clap_log_severity = int32_t;
+
+struct clap_host_log
+{
+    void (*log) (const clap_host* host, clap_log_severity severity, const char* msg);
+};
+
 //============================================================================== gui
 inline constexpr char CLAP_EXT_GUI[] = "clap.gui";
 inline constexpr char CLAP_WINDOW_API_X11[] = "x11";

@@ -18,15 +18,15 @@ struct WakeForBufferedEvents
 };
 } // namespace
 
+// Answered by the api alone: hosts ask at scan time through a bare host that offers no event loop,
+// and record the answer for the instances they make later, which do offer one.
 bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-           && processor->hasEditor() && messageLoop->isHostDriven();
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating && processor->hasEditor();
 }
 
 bool ClapPlugin::guiGetPreferredApi (const char*& api, bool& isFloating) const
 {
-    // Only an api that create() would take.
     if (! guiIsApiSupported (CLAP_WINDOW_API_X11, false))
         return false;
 
@@ -41,6 +41,16 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 
     if (editorWindow != nullptr || ! guiIsApiSupported (api, isFloating))
         return false;
+
+    // An editor must live on the thread the host calls it from, and only the host's loop runs there.
+    if (! messageLoop->isHostDriven())
+    {
+        if (const auto* log = hostExtension<clap_host_log> (CLAP_EXT_LOG); log != nullptr && log->log != nullptr)
+            log->log (&host, CLAP_LOG_ERROR,
+                      "No editor: the host offers neither timer support nor posix-fd support, so the editor's "
+                      "events could not be dispatched on the host's main thread.");
+        return false;
+    }
 
     editorWindow = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height)
     {

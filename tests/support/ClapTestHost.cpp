@@ -138,6 +138,13 @@ TestHost::TestHost (HostOptions o)
         return true;
     };
 
+    log.log = [] (const clap_host* h, clap_log_severity severity, const char* msg)
+    {
+        auto& self = of (h);
+        const std::lock_guard<std::mutex> lock (self.logLock);
+        self.logLines.push_back ({ severity, msg != nullptr ? msg : "" });
+    };
+
     trackInfo.get = [] (const clap_host* h, clap_track_info* info)
     {
         auto& self = of (h);
@@ -154,6 +161,9 @@ const void* TestHost::getExtension (const clap_host* h, const char* id)
     auto& self = of (h);
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
 
+    if (! self.options.anyExtension)
+        return nullptr;
+
     if (is (CLAP_EXT_PARAMS))                                        return &self.params;
     if (is (CLAP_EXT_STATE))                                         return &self.state;
     if (is (CLAP_EXT_LATENCY))                                       return &self.latency;
@@ -162,8 +172,15 @@ const void* TestHost::getExtension (const clap_host* h, const char* id)
     if (is (CLAP_EXT_TIMER_SUPPORT) && self.options.timerSupport)    return &self.timerSupport;
     if (is (CLAP_EXT_POSIX_FD_SUPPORT) && self.options.fdSupport)    return &self.fdSupport;
     if (is (CLAP_EXT_TRACK_INFO) && self.options.trackInfo)          return &self.trackInfo;
+    if (is (CLAP_EXT_LOG) && self.options.log)                       return &self.log;
 
     return nullptr;
+}
+
+std::vector<TestHost::LogLine> TestHost::logged() const
+{
+    const std::lock_guard<std::mutex> lock (logLock);
+    return logLines;
 }
 
 void TestHost::onAudioThread (const std::function<void()>& fn)

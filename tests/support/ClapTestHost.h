@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,6 +67,8 @@ struct HostOptions
     bool threadCheck = true;
     bool trackInfo = false;
     std::string trackName;
+    bool log = true;
+    bool anyExtension = true; // false: a scanner's host, which answers no extension at all
 };
 
 class TestHost
@@ -117,6 +120,15 @@ public:
     std::vector<Timer> timers;
     std::vector<int> fds;
 
+    struct LogLine
+    {
+        clap_log_severity severity;
+        std::string message;
+    };
+
+    /** What the plug-in logged, from any thread. */
+    [[nodiscard]] std::vector<LogLine> logged() const;
+
 private:
     static TestHost& of (const clap_host* h) { return *static_cast<TestHost*> (h->host_data); }
     static const void* getExtension (const clap_host* h, const char* id);
@@ -136,6 +148,10 @@ private:
     clap_host_timer_support timerSupport {};
     clap_host_posix_fd_support fdSupport {};
     clap_host_track_info trackInfo {};
+    clap_host_log log {};
+
+    mutable std::mutex logLock;
+    std::vector<LogLine> logLines;
 };
 
 /** Input events in time order, as the host builds them. */

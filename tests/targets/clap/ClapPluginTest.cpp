@@ -748,29 +748,61 @@ TEST_F (ClapPlugin, InstancesKeepTheirOwnValues)
     EXPECT_EQ (second.value ("weight"), -2.0);
 }
 
-TEST_F (ClapPlugin, HostWithoutAnEventLoopGetsNoEditorButProcesses)
+TEST_F (ClapPlugin, AHostWithoutAnEventLoopHearsOfTheEditorButCannotCreateIt)
 {
-    TestHost bareHost ({ false, false, true, false, {} });
-    Instance instance (*module, bareHost);
-    ASSERT_TRUE (instance.ok());
+    // A scanner's host offers nothing and records what the gui extension answers for the instances
+    // it makes later, which do run a loop: the answer must not depend on the scanning host.
+    const struct
+    {
+        const char* name;
+        HostOptions options;
+        bool hearsWhy;
+    } hosts[] {
+        { "a scanner's host, with no extension at all", { false, false, false, false, {}, false, false }, false },
+        { "a host with a log but no event loop", { false, false, true, false, {}, true, true }, true },
+        { "a host with neither log nor event loop", { false, false, true, false, {}, false, true }, false },
+    };
 
-    const auto* gui = extensionOf<clap_plugin_gui> (instance.get(), CLAP_EXT_GUI);
-    ASSERT_NE (gui, nullptr);
-    EXPECT_FALSE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->create (instance.get(), CLAP_WINDOW_API_X11, false));
+    for (const auto& h : hosts)
+    {
+        SCOPED_TRACE (h.name);
+        TestHost bareHost (h.options);
+        Instance instance (*module, bareHost);
+        ASSERT_TRUE (instance.ok());
 
-    // Nor does it name an api that it would then refuse.
-    const char* api = nullptr;
-    bool floating = false;
-    EXPECT_FALSE (gui->get_preferred_api (instance.get(), &api, &floating));
+        const auto* gui = extensionOf<clap_plugin_gui> (instance.get(), CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+        EXPECT_TRUE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, true));
 
-    ASSERT_TRUE (instance->activate (instance.get(), 48000.0, 1, 64));
-    float samples[64] {};
-    samples[0] = 1.0f;
-    float* channel[1] { samples };
-    clap_audio_buffer buffer { channel, nullptr, 1, 0, 0 };
-    auto process = makeProcess (buffer, buffer, 64);
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE (gui->get_preferred_api (instance.get(), &api, &floating));
+        EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+        EXPECT_FALSE (floating);
 
-    bareHost.onAudioThread ([&] { EXPECT_EQ (instance->process (instance.get(), &process), CLAP_PROCESS_CONTINUE); });
-    EXPECT_EQ (samples[0], 1.0f); // all bands at 0 dB: the identity
+        // The refusal comes where the editor would need the loop, and says why where it can.
+        EXPECT_FALSE (gui->create (instance.get(), CLAP_WINDOW_API_X11, false));
+        const auto logged = bareHost.logged();
+        if (h.hearsWhy)
+        {
+            ASSERT_EQ (logged.size(), 1u);
+            EXPECT_EQ (logged[0].severity, CLAP_LOG_ERROR);
+            EXPECT_NE (logged[0].message.find ("timer support"), std::string::npos) << logged[0].message;
+        }
+        else
+        {
+            EXPECT_TRUE (logged.empty());
+        }
+
+        ASSERT_TRUE (instance->activate (instance.get(), 48000.0, 1, 64));
+        float samples[64] {};
+        samples[0] = 1.0f;
+        float* channel[1] { samples };
+        clap_audio_buffer buffer { channel, nullptr, 1, 0, 0 };
+        auto process = makeProcess (buffer, buffer, 64);
+
+        bareHost.onAudioThread ([&] { EXPECT_EQ (instance->process (instance.get(), &process), CLAP_PROCESS_CONTINUE); });
+        EXPECT_EQ (samples[0], 1.0f); // all bands at 0 dB: the identity
+    }
 }
