@@ -15,7 +15,8 @@ namespace kelvaroui
 inline constexpr int animationHz = 60;
 inline constexpr float tickSeconds = 1.0f / (float) animationHz;
 inline constexpr double tickMs = 1000.0 / animationHz;
-inline constexpr int maxTicksPerVBlank = 2;
+// A 20 Hz display runs three ticks a blank, up to five when its blanks jitter; more is a stall.
+inline constexpr int maxTicksPerVBlank = 6;
 
 inline constexpr double reelJumpLimitSeconds = 2.0;
 

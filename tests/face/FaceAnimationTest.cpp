@@ -176,6 +176,10 @@ TEST (FaceAnimation, TicksKeepSixtyHertzOnAnyDisplayRate)
         { "144 Hz", 144.0, 0.0, 0, 1 },
         { "50 Hz", 50.0, 0.0, 1, 2 },
         { "30 Hz", 30.0, 0.0, 2, 2 },
+        { "25 Hz", 25.0, 0.0, 2, 3 },
+        { "24 Hz, a film rate on a TV output", 24.0, 0.0, 2, 3 },
+        { "20 Hz", 20.0, 0.0, 3, 3 },
+        { "20 Hz, late and early by 12 ms", 20.0, 12.0, 2, 5 },
     };
 
     constexpr double startMs = 123456.0;
@@ -228,6 +232,8 @@ TEST (FaceAnimation, TicksResynchroniseAfterAStallInsteadOfCatchingUp)
           { { at (0), 1 }, { at (30.5), 1 }, { at (31.5), 1 }, { at (32.5), 1 } } },
         { "two blanks at one time", { { at (0), 1 }, { at (0), 0 }, { at (1), 1 }, { at (1), 0 }, { at (2), 1 } } },
         { "a late blank, then an early one", { { at (0), 1 }, { at (1.45), 1 }, { at (1.55), 1 }, { at (3), 1 } } },
+        { "a 20 Hz display, then a blank a quarter of a second late",
+          { { at (0), 1 }, { at (3), 3 }, { at (6), 3 }, { at (21), 1 }, { at (24), 3 } } },
         { "a new clock behind the old one", { { at (0), 1 }, { at (1), 1 }, { 0.0, 1 }, { tickMs, 1 }, { 2 * tickMs, 1 } } },
     };
 
