@@ -33,16 +33,12 @@ inline void expectAccessibleTexts (juce::Component& c, const juce::String& title
     EXPECT_EQ (handler->getHelp(), help);
 }
 
-/** The component painted on its own at a pixel density, written into the test's folder so a
-    person can look at it. */
+/** The component painted on its own at a pixel density, written into the build tree so a person
+    can look at it. */
 inline juce::Image snapshot (juce::Component& c, float scale, const juce::String& fileName)
 {
     const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, scale);
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    vktest::savePng (image, fileName);
     return image;
 }
 

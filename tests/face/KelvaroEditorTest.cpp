@@ -5,6 +5,7 @@
 #include "kit/ArtStoreCache.h"
 #include "kit/Palette.h"
 #include "processor/KelvaroProcessor.h"
+#include "support/TestArt.h"
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
@@ -781,16 +782,11 @@ TEST (KelvaroEditor, AHostsNaNLeavesEveryControlShowingTheParametersValue)
 }
 
 //==============================================================================
-// Snapshots of the whole face, written next to the tests for a person to look at, with pixel
+// Snapshots of the whole face, written into the build tree for a person to look at, with pixel
 // checks of what must be there.
 void save (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots").getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    vktest::savePng (image, "snapshots/" + name + ".png");
 }
 
 int distance (juce::Colour a, juce::Colour b)

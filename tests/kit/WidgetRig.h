@@ -8,6 +8,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -61,12 +64,20 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component);
 void click (juce::Button& button);
 
 /** Runs the message loop until every message posted before the call has been delivered: the queue
-    is first in, first out, so a marker posted now arrives after them, however slow the machine. */
-inline void deliverPostedMessages()
+    is first in, first out, so a marker posted now arrives after them, however slow the machine.
+    Fails the test when they are not delivered by the deadline, which only bounds a failure (a
+    message lost, a loop that no longer dispatches). */
+inline void deliverPostedMessages (std::chrono::milliseconds deadline = std::chrono::seconds (20))
 {
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
-    while (! delivered)
+    // Shared with the marker, which may still be delivered after a failed wait has returned.
+    const auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+    const auto giveUp = std::chrono::steady_clock::now() + deadline;
+    while (! *delivered && std::chrono::steady_clock::now() < giveUp)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    if (! *delivered)
+        ADD_FAILURE() << "posted messages were not delivered within " << deadline.count() << " ms";
 }
 } // namespace vktest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -301,3 +302,33 @@ TEST (Layers, APlantedIncludeIsNamedByFileAndLine)
     };
     EXPECT_EQ (found, expected);
 }
+
+TEST (Layers, PicturesLiveInTheArtFoldersAlone)
+{
+    // Anything else that is a picture was left by a run: tests keep theirs in the build tree.
+    const fs::path root = KELVARO_SOURCE_DIR;
+    const std::vector<fs::path> artFolders { root / "art", root / "common" / "art" };
+    const auto isPicture = [] (const fs::path& p)
+    {
+        auto e = p.extension().string();
+        std::transform (e.begin(), e.end(), e.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+        return e == ".png" || e == ".jpg" || e == ".jpeg" || e == ".gif" || e == ".bmp" || e == ".webp";
+    };
+
+    for (auto it = fs::recursive_directory_iterator (root); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const auto& p = it->path();
+
+        if (it->is_directory()
+            && (p.filename().string().front() == '.' || fs::exists (p / "CMakeCache.txt")
+                || std::find (artFolders.begin(), artFolders.end(), p) != artFolders.end()))
+        {
+            it.disable_recursion_pending();
+        }
+        else if (it->is_regular_file() && isPicture (p))
+        {
+            ADD_FAILURE() << fs::relative (p, root).string() << " is a picture outside the art folders";
+        }
+    }
+}
+

@@ -195,12 +195,13 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
     return n;
 }
 
-void savePng (const juce::Image& image, const juce::String& name)
+juce::File savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    const auto file = juce::File (KELVARO_TEST_OUTPUT_DIR).getChildFile (name);
+    EXPECT_TRUE (file.getParentDirectory().createDirectory());
     file.deleteFile();
     juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
+    return file;
 }
 } // namespace vktest

@@ -86,6 +86,7 @@ juce::Image paintOverBlack (juce::Component& component);
 /** How many pixels of an area lie within tolerance of a colour. */
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40);
 
-/** Writes the image as a PNG into the working directory (the build folder under ctest). */
-void savePng (const juce::Image& image, const juce::String& name);
+/** Writes the image as a PNG into the build tree's test-output folder, wherever the test runs
+    from, and answers the file. */
+juce::File savePng (const juce::Image& image, const juce::String& name);
 } // namespace vktest

@@ -4,6 +4,7 @@
 
 #include "ChildProgram.h"
 #include "StandaloneSession.h"
+#include "support/TestArt.h"
 #include "support/XConnection.h"
 
 #include "targets/standalone/SettingsFile.h"
@@ -149,11 +150,8 @@ TEST_F (StandaloneProgram, ItsWindowShowsTheFace)
     });
 
     ASSERT_TRUE (shot.isValid());
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("standalone-window.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (shot, out));
-    EXPECT_TRUE (face.has_value()) << "see " << file.getFullPathName();
+    if (! face)
+        ADD_FAILURE() << "no face in the window; see " << vktest::savePng (shot, "standalone-window.png").getFullPathName();
 }
 
 // A damaged settings file is kept aside byte for byte, the program opens its window all the same,
