@@ -1,18 +1,20 @@
 #pragma once
 
+#include "processor/FiniteValue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <cmath>
 
 namespace kelvaroui
 {
 /** What a control bound to a parameter shows for a value the parameter reports. The framework
-    hands its listeners the value it was given, even a NaN from a host that the parameter refused
-    and replaced by its last finite value; the control then shows the parameter's own value. */
+    hands its listeners the value it was given, even one the parameter did not keep (a NaN from a
+    host, put back to the last finite value); the control applies the parameters' own rule to it,
+    in the parameter's range, so it shows what the parameter holds and the audio follows. */
 inline double shownValue (const juce::RangedAudioParameter& parameter, double reported)
 {
-    return std::isfinite (reported) ? reported : (double) parameter.convertFrom0to1 (parameter.getValue());
+    const auto& range = parameter.getNormalisableRange();
+    return finiteValue (reported, (double) parameter.convertFrom0to1 (parameter.getValue()), (double) range.start, (double) range.end);
 }
 
 /** Makes a slider bound to the parameter by an attachment show only shownValue. The attachment

@@ -1,4 +1,5 @@
 #include "processor/KelvaroProcessor.h"
+#include "processor/FiniteValue.h"
 #include "processor/StateBlob.h"
 
 #include "face/KelvaroEditor.h"
@@ -13,12 +14,12 @@ namespace
 constexpr int parameterVersion = 1;
 constexpr const char* stateType = "STATE";
 
-// Hosts may send any float, NaN included, and the framework's parameters keep what they are sent:
-// a NaN gain would turn every output sample into NaN. The framework keeps setValue private and
-// tells the parameter only after it has stored the value, so a value that is not finite is put
-// back at once to the last finite one, before the processor or any listener reads it. Every path
-// comes through here: host automation, the CLAP layer, saved states and the editor. (A normalised
-// infinity is clamped into the range like any value beyond 0 to 1; only NaN has no place in one.)
+// Hosts may send any float, NaN and infinities included, and the framework's parameters keep what
+// they are sent: a NaN gain would turn every output sample into NaN, and the switch stores even an
+// infinity as it comes. The framework keeps setValue private and tells the parameter only after it
+// has stored the value, so a value outside the rule (finiteValue) is put back at once to what the
+// rule makes of it, before the processor or any listener reads it. Every path comes through here:
+// host automation, the CLAP layer, saved states and the editor.
 template <typename Base, typename Changed>
 class FiniteParameter : public Base
 {
@@ -29,12 +30,14 @@ private:
     void valueChanged (Changed) override
     {
         auto& parameter = static_cast<juce::AudioProcessorParameter&> (*this);
-        const auto normalised = parameter.getValue();
+        const auto sent = parameter.getValue();
+        const auto kept = finiteValue (sent, lastFinite.load (std::memory_order_relaxed), 0.0f, 1.0f);
 
-        if (std::isfinite (normalised))
-            lastFinite.store (normalised, std::memory_order_relaxed);
+        // A NaN never equals what is kept; the value put back passes the rule unchanged.
+        if (kept != sent)
+            parameter.setValue (kept);
         else
-            parameter.setValue (lastFinite.load (std::memory_order_relaxed));
+            lastFinite.store (sent, std::memory_order_relaxed);
     }
 
     std::atomic<float> lastFinite { static_cast<juce::AudioProcessorParameter&> (*this).getValue() };

@@ -5,6 +5,7 @@
 #include "kit/ArtStoreCache.h"
 #include "kit/Palette.h"
 #include "processor/KelvaroProcessor.h"
+#include "support/ControlInput.h"
 #include "support/TestArt.h"
 #include "support/XErrors.h"
 
@@ -777,6 +778,95 @@ TEST (KelvaroEditor, AHostsNaNLeavesEveryControlShowingTheParametersValue)
             EXPECT_EQ (f.selector->knob.getValue(), 1.0) << "MID";
             EXPECT_EQ (f.onButton->getToggleState(), bypass < 0.5f);
             EXPECT_FALSE (regionsDiffer (before, f.snapshot(), before.getBounds())) << "the face looks as before";
+        }
+    }
+}
+
+//==============================================================================
+// A host's NaN or infinity to every parameter while the processor plays and the editor is open:
+// the audio must be what the controls show, and one click on ON must switch it. A twin processor
+// that only ever gets the controls' finite values stands for what the face shows; the two outputs
+// must match bit for bit, through the bypass crossfade too.
+TEST (KelvaroEditor, AHostsValuesThatAreNotFiniteLeaveEveryControlShowingWhatTheAudioDoes)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float sent;
+    } values[] { { "NaN", std::numeric_limits<float>::quiet_NaN() }, { "+infinity", infinity }, { "-infinity", -infinity } };
+
+    const auto prepare = [] (KelvaroProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+    };
+
+    for (const auto& value : values)
+    {
+        for (const auto bypass : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << value.name << ", bypass " << bypass);
+            Face f;
+            ASSERT_TRUE (controlsFound (f));
+            f.editor->setClock ([] { return 0.0; });
+            KelvaroProcessor twin;
+            prepare (f.processor);
+            prepare (twin);
+
+            // Values that survive normalisation exactly, so the twin's copies are the same floats.
+            f.set ("weight", 1.5f);
+            f.set ("air", -1.5f);
+            f.set ("stereo", 1.0f);
+            f.set ("bypass", bypass);
+
+            juce::Random random (0x6e6f6e66);
+            juce::MidiBuffer midi;
+            const auto playsAsShown = [&]
+            {
+                for (int tick = 0; tick < 40; ++tick)
+                    f.editor->animationTick();
+
+                const auto copy = [&twin] (const char* id, double shown)
+                {
+                    auto* p = twin.apvts.getParameter (id);
+                    p->setValueNotifyingHost (p->convertTo0to1 ((float) shown));
+                };
+                for (size_t i = 0; i < (size_t) numBands; ++i)
+                    copy (bandParameterIds[i], f.faders[i]->getValue());
+                copy ("stereo", f.selector->knob.getValue());
+                copy ("bypass", f.onButton->getToggleState() ? 0.0 : 1.0);
+
+                // Longer than the bypass crossfade, in blocks of the host's size.
+                for (int block = 0; block < 3; ++block)
+                {
+                    juce::AudioBuffer<float> played (2, 512);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int n = 0; n < played.getNumSamples(); ++n)
+                            played.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+                    juce::AudioBuffer<float> shown (played);
+                    f.processor.processBlock (played, midi);
+                    twin.processBlock (shown, midi);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        if (std::memcmp (played.getReadPointer (ch), shown.getReadPointer (ch), sizeof (float) * 512) != 0)
+                            return testing::AssertionFailure() << "block " << block << ", channel " << ch << ": the audio is not what the face shows "
+                                                               << "(ON " << (f.onButton->getToggleState() ? "lit" : "dark") << ", bypass "
+                                                               << f.processor.apvts.getRawParameterValue ("bypass")->load() << ")";
+                }
+                return testing::AssertionSuccess();
+            };
+
+            ASSERT_TRUE (playsAsShown());
+
+            for (auto* parameter : f.processor.getParameters())
+                parameter->setValueNotifyingHost (value.sent);
+            EXPECT_TRUE (playsAsShown()) << "after the host's value";
+
+            const auto wasOn = f.onButton->getToggleState();
+            testsupport::Mouse (*f.onButton).click (f.onButton->getWidth() * 0.5f, f.onButton->getHeight() * 0.5f);
+            EXPECT_NE (f.onButton->getToggleState(), wasOn) << "one click switches ON";
+            EXPECT_TRUE (playsAsShown()) << "after the click";
         }
     }
 }

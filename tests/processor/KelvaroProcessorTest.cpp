@@ -440,7 +440,7 @@ TEST (KelvaroProcessor, StatesOverTheSizeLimitAreRefusedOnTheirLength)
     EXPECT_EQ (plain (p, "air"), 1.5f);
 }
 
-TEST (KelvaroProcessor, ValuesThatAreNotFiniteKeepTheLastFiniteOne)
+TEST (KelvaroProcessor, ANaNKeepsTheLastFiniteValueAndAnInfinityIsClamped)
 {
     Prepared p;
     const std::pair<const char*, float> values[] { { "weight", 1.5f }, { "body", -2.25f }, { "box", 3.0f }, { "voice", -3.0f },
@@ -461,15 +461,37 @@ TEST (KelvaroProcessor, ValuesThatAreNotFiniteKeepTheLastFiniteOne)
         EXPECT_EQ (parameter->getValue(), normalised) << id;
     }
 
-    // The switch has no range to clamp an infinity into; the others clamp it like any value
-    // beyond 0 to 1.
-    for (const auto infinity : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    // An infinity, like any value beyond 0 to 1, is clamped to the nearer end of the range, the
+    // switch's included: from either end, through either call.
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> beyond[] { { infinity, 1.0f }, { -infinity, 0.0f }, { 1.5f, 1.0f }, { -0.5f, 0.0f } };
+    for (const auto& [id, v] : values)
     {
-        p.processor.getBypassParameter()->setValueNotifyingHost (infinity);
-        EXPECT_EQ (p.processor.getBypassParameter()->getValue(), 1.0f);
-        EXPECT_EQ (plain (p.processor, "bypass"), 1.0f);
+        auto* parameter = p.processor.apvts.getParameter (id);
+        for (const auto& [sent, clamped] : beyond)
+        {
+            for (const auto start : { 0.0f, 1.0f })
+            {
+                for (const auto notifying : { true, false })
+                {
+                    SCOPED_TRACE (testing::Message() << id << ": " << sent << " after " << start << (notifying ? ", notifying" : ", bare"));
+                    parameter->setValueNotifyingHost (start);
+                    if (notifying)
+                        parameter->setValueNotifyingHost (sent);
+                    else
+                        parameter->setValue (sent);
+                    EXPECT_EQ (parameter->getValue(), clamped);
+                    if (notifying)
+                    {
+                        EXPECT_EQ (plain (p.processor, id), parameter->convertFrom0to1 (clamped));
+                    }
+                }
+            }
+        }
     }
 
+    for (const auto& [id, v] : values)
+        setParam (p.processor, id, v);
     setParam (p.processor, "bypass", 0.0f);
     auto block = noiseBuffer (2, 512, 3);
     p.run (block);

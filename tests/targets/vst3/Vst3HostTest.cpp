@@ -789,6 +789,104 @@ TEST (HostedEditorBareDisplay, AHostWithoutAWindowManagerSurvivesTheEditor)
     EXPECT_EQ (run.output, "opened\nresized\nclosed\n");
 }
 
+//==============================================================================
+// NaN and infinities from a host to every parameter, through the built bundle. One rule holds on
+// both of the wrapper's paths (the audio stream while the host plays, and the edit controller,
+// which the wrapper also follows while it is stopped): a NaN keeps the last finite value, an
+// infinity is clamped to the end of the range, the bypass's included.
+
+/** A transport that plays: the wrapper then takes values from the audio stream only. */
+struct PlayingHead final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+TEST (HostedNonFiniteValues, EveryParameterPlaysByTheOneRule)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const std::vector<Change> finite { { "weight", 1.5f }, { "air", -1.5f }, { "stereo", 1.0f } };
+    const struct
+    {
+        const char* name;
+        float sent;
+        std::optional<float> gain, stereo, bypass; // what the rule makes of it; none: the last finite value
+    } values[] { { "NaN", std::numeric_limits<float>::quiet_NaN(), {}, {}, {} },
+                 { "+infinity", infinity, 3.0f, 2.0f, 1.0f },
+                 { "-infinity", -infinity, -3.0f, 0.0f, 0.0f } };
+
+    for (const auto& value : values)
+    {
+        for (const auto bypass : { 0.0f, 1.0f })
+        {
+            for (const auto playing : { true, false })
+            {
+                SCOPED_TRACE (testing::Message() << value.name << ", bypass " << bypass << (playing ? ", playing" : ", stopped"));
+                auto plugin = loadPlugin (48000.0);
+                ASSERT_NE (plugin, nullptr);
+                PlayingHead head;
+                if (playing)
+                    plugin->setPlayHead (&head);
+                const auto hostParameter = [&] (int index) { return index == bypassIndex ? plugin->getBypassParameter() : plugin->getParameters()[index]; };
+
+                plugin->prepareToPlay (48000.0, maxBlockSize);
+                EngineModel model;
+                model.prepare (48000.0, true);
+                auto settings = finite;
+                settings.push_back ({ "bypass", bypass });
+                for (const auto& c : settings)
+                {
+                    hostParameter (indexOf (c.id))->setValue (normalisedFor (indexOf (c.id), c.value));
+                    model.set (c);
+                }
+
+                juce::Random random (0x696e6621);
+                juce::MidiBuffer midi;
+                // Past the bypass crossfade (960 samples at 48 kHz).
+                for (int blockNumber = 0; blockNumber < 5; ++blockNumber)
+                {
+                    if (blockNumber == 1)
+                    {
+                        for (int i = 0; i < numParameters; ++i)
+                        {
+                            hostParameter (i)->setValue (value.sent);
+                            const auto kept = i == bypassIndex ? value.bypass : i == stereoIndex ? value.stereo : value.gain;
+                            if (kept)
+                                model.set ({ parameterIds[i], *kept });
+                        }
+                    }
+
+                    juce::AudioBuffer<float> hosted (2, maxBlockSize);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int n = 0; n < maxBlockSize; ++n)
+                            hosted.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+                    juce::AudioBuffer<float> expected (hosted);
+
+                    plugin->processBlock (hosted, midi);
+                    model.process (expected.getWritePointer (0), expected.getWritePointer (1), maxBlockSize);
+
+                    auto same = true;
+                    for (int ch = 0; ch < 2 && same; ++ch)
+                        same = std::memcmp (hosted.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * maxBlockSize) == 0;
+                    if (! same)
+                    {
+                        // The other cases still run: each tells of its own path.
+                        ADD_FAILURE() << "block " << blockNumber << ": the plug-in's output starts " << hosted.getSample (0, 0)
+                                      << ", the engine's at the rule's values " << expected.getSample (0, 0);
+                        break;
+                    }
+                }
+                plugin->releaseResources();
+                plugin->setPlayHead (nullptr);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
