@@ -57,7 +57,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const char* bytes, std::size_t n
     if (numBytes > stateblob::maxBlobBytes)
         return {};
 
-    auto tree = strictxml::read (bytes, numBytes, documentLimits);
+    auto tree = strictxml::read (bytes, numBytes, documentLimits, strictxml::References::frameworkWriter);
     if (tree == nullptr || tree->getTagName() != "PROPERTIES" || tree->getNumAttributes() != 0)
         return {};
 
