@@ -240,20 +240,50 @@ TEST_F (StandaloneProgram, KeepsADamagedSettingsFileAsideAndStarts)
     }
 }
 
-// The file it saved itself is taken back on the next start: nothing is kept aside, nothing said.
+// The file it saved itself is taken back on the next start: nothing is kept aside, nothing said,
+// whatever the names in it hold (written as references that XML forbids, for some).
 TEST_F (StandaloneProgram, TakesBackItsOwnSettingsFile)
 {
-    output = home.getFile().getChildFile ("output.txt");
-    for (int start = 0; start < 2; ++start)
-    {
-        runAndClose();
-        if (HasFatalFailure())
-            return;
-    }
+    const auto character = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const struct { const char* what; juce::String stateFile; } cases[] = {
+        { "a fresh start", {} },
+        { "names with a control character, U+FFFE and U+FFFF",
+          "/home/someone/a" + character (1) + "b" + character (0xfffe) + character (0xffff) + ".state" },
+    };
 
-    EXPECT_TRUE (settingsFileIn (home.getFile()).existsAsFile());
-    EXPECT_TRUE (settingsFileIn (home.getFile()).getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
-    EXPECT_FALSE (output.loadFileAsString().contains ("settings file")) << output.loadFileAsString();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto settings = settingsFileIn (home.getFile());
+        settings.getParentDirectory().deleteRecursively();
+        if (c.stateFile.isNotEmpty())
+        {
+            // As the framework's own writer stores the names it was given through the program.
+            juce::PropertiesFile seeded (settings, juce::PropertiesFile::Options {});
+            seeded.setValue ("lastStateFile", c.stateFile);
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "ALSA");
+            setup.setAttribute ("audioOutputDeviceName", "Card" + character (2) + character (0xfffe));
+            seeded.setValue ("audioSetup", &setup);
+            ASSERT_TRUE (seeded.save());
+        }
+
+        output = home.getFile().getChildFile ("output.txt");
+        for (int start = 0; start < 2; ++start)
+        {
+            runAndClose();
+            if (HasFatalFailure())
+                return;
+            EXPECT_FALSE (output.loadFileAsString().contains ("settings file")) << start << ": " << output.loadFileAsString();
+        }
+
+        EXPECT_TRUE (settings.existsAsFile());
+        EXPECT_TRUE (settings.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
+        if (c.stateFile.isNotEmpty())
+        {
+            EXPECT_EQ (juce::PropertiesFile (settings, juce::PropertiesFile::Options {}).getValue ("lastStateFile"), c.stateFile);
+        }
+    }
 }
 
 } // namespace
