@@ -54,7 +54,7 @@ Reading readAtMost (const juce::File& file, std::size_t maxBytes, juce::MemoryBl
 enum class Naming { done, taken, failed };
 
 // Gives the file the new name in one step that fails when the name is taken, so that nothing
-// earlier is replaced; the file is then under the new name only, or under the old one only.
+// earlier is replaced. Done only when the old name is gone.
 Naming takeName (const juce::File& source, const juce::File& target)
 {
     const auto from = source.getFullPathName(), to = target.getFullPathName();
@@ -67,7 +67,7 @@ Naming takeName (const juce::File& source, const juce::File& target)
         return Naming::failed;
 
     // A file system that cannot: a hard link, then the old name removed. Where the old name
-    // stays (a folder only its owner may remove from), so does the file, and only there.
+    // stays (a folder only the file's owner may remove from), the new one goes again if it can.
     if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
     {
         if (::unlink (from.toRawUTF8()) == 0)

@@ -32,8 +32,8 @@ constexpr strictxml::Limits documentLimits { 8, 256, 1024 };
 
 /** A fresh name beside the file, "<name>.damaged-<date and time>" (then "-2", "-3", ...), holding
     the file's bytes. Moves the file there, or copies it when the original stays; never replaces
-    an earlier file. Nothing when neither is possible; a file to be moved is then still where it
-    was, and only there. */
+    an earlier file. Nothing when neither is possible, and then a file to be moved is still where
+    it was. */
 [[nodiscard]] std::optional<juce::File> keepAside (const juce::File& file, bool keepOriginal, juce::Time now);
 } // namespace settingsfile
 
