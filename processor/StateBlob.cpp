@@ -26,5 +26,6 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t s
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, textBytes)))
         textBytes = (std::size_t) (zero - text);
 
-    return strictxml::read (text, textBytes, { stateblob::maxDepth, stateblob::maxElements, stateblob::maxAttributes });
+    return strictxml::read (text, textBytes, { stateblob::maxDepth, stateblob::maxElements, stateblob::maxAttributes },
+                            strictxml::References::xml);
 }

@@ -2,7 +2,11 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace strictxml
@@ -53,11 +57,62 @@ bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
 
 namespace
 {
+// The framework's strings decode their UTF-8 four bytes at most: the largest value its writer makes.
+constexpr juce::juce_wchar maxFrameworkCharacter = 0x3fffff;
+
+// While expat reads the text, each decimal reference stands as one to U+E000, a character XML
+// allows; the tree is then given the references' own values in document order.
+constexpr char standInReference[] = "&#57344;";
+constexpr char standIn[] = "\xee\x80\x80";
+constexpr std::size_t standInBytes = sizeof (standIn) - 1;
+
+struct StoodIn
+{
+    std::string text;
+    std::vector<juce::juce_wchar> values;
+};
+
+std::optional<StoodIn> standInForDecimalReferences (const char* text, std::size_t numBytes)
+{
+    const auto end = text + numBytes;
+    if (std::search (text, end, standIn, standIn + standInBytes) != end)
+        return std::nullopt;
+
+    StoodIn result;
+    result.text.reserve (numBytes);
+
+    for (auto* s = text; s < end;)
+    {
+        if (*s != '&' || end - s < 2 || s[1] != '#')
+        {
+            result.text += *s++;
+            continue;
+        }
+
+        auto* digit = s + 2;
+        juce::juce_wchar value = 0;
+        for (; digit < end && *digit >= '0' && *digit <= '9' && value <= maxFrameworkCharacter; ++digit)
+            value = value * 10 + (*digit - '0');
+
+        if (digit == s + 2 || digit == end || *digit != ';' || value < 1 || value > maxFrameworkCharacter)
+            return std::nullopt;
+
+        result.text += standInReference;
+        result.values.push_back (value);
+        s = digit + 1;
+    }
+
+    return result;
+}
+
 /** Builds the framework's element tree from the parser's events, within the limits. */
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser p, const strictxml::Limits& l) : parser (p), limits (l) {}
+    TreeBuilder (XML_Parser p, const strictxml::Limits& l, const std::vector<juce::juce_wchar>* values)
+        : parser (p), limits (l), stoodIn (values)
+    {
+    }
 
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
@@ -78,6 +133,9 @@ public:
         static_cast<TreeBuilder*> (userData)->refuse();
     }
 
+    /** True once every value that stood in has gone to an attribute. */
+    bool usedAllStoodIn() const noexcept { return stoodIn == nullptr || nextStoodIn == stoodIn->size(); }
+
     std::unique_ptr<juce::XmlElement> root;
 
 private:
@@ -97,7 +155,11 @@ private:
             if (++attributeCount > limits.maxAttributes)
                 return refuse();
 
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+            const auto value = attributeValue (a[1]);
+            if (! value)
+                return refuse();
+
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), *value);
         }
 
         auto* raw = element.get();
@@ -110,6 +172,37 @@ private:
         open.push_back (raw);
     }
 
+    std::optional<juce::String> attributeValue (const XML_Char* text)
+    {
+        if (stoodIn == nullptr)
+            return juce::String::fromUTF8 (text);
+
+        std::string utf8;
+        const auto end = text + std::strlen (text);
+
+        for (auto* s = text;;)
+        {
+            const auto at = std::search (s, end, standIn, standIn + standInBytes);
+            utf8.append (s, at);
+            if (at == end)
+                break;
+
+            if (nextStoodIn == stoodIn->size())
+                return std::nullopt;
+
+            // As the framework's strings hold it, whatever the value.
+            char character[8];
+            juce::CharPointer_UTF8 out (character);
+            out.write ((*stoodIn)[nextStoodIn++]);
+            utf8.append (character, out.getAddress());
+            s = at + standInBytes;
+        }
+
+        // Byte for byte: surrogates and values past U+10FFFF are not the UTF-8 fromUTF8 expects.
+        return utf8.empty() ? juce::String()
+                            : juce::String (juce::CharPointer_UTF8 (utf8.data()), juce::CharPointer_UTF8 (utf8.data() + utf8.size()));
+    }
+
     void refuse()
     {
         stopped = true;
@@ -118,6 +211,8 @@ private:
 
     XML_Parser parser;
     strictxml::Limits limits;
+    const std::vector<juce::juce_wchar>* stoodIn;
+    std::size_t nextStoodIn = 0;
     std::vector<juce::XmlElement*> open;
     int elements = 0;
     int attributeCount = 0;
@@ -132,22 +227,34 @@ struct ParserDeleter
 
 namespace strictxml
 {
-std::unique_ptr<juce::XmlElement> read (const char* text, std::size_t numBytes, const Limits& limits)
+std::unique_ptr<juce::XmlElement> read (const char* text, std::size_t numBytes, const Limits& limits, References references)
 {
     if (text == nullptr || numBytes > (std::size_t) std::numeric_limits<int>::max() || ! isValidUtf8 (text, numBytes))
         return {};
+
+    std::optional<StoodIn> stoodIn;
+    if (references == References::frameworkWriter)
+    {
+        stoodIn = standInForDecimalReferences (text, numBytes);
+        if (! stoodIn || stoodIn->text.size() > (std::size_t) std::numeric_limits<int>::max())
+            return {};
+
+        text = stoodIn->text.data();
+        numBytes = stoodIn->text.size();
+    }
 
     // The encoding given here overrides whatever the document declares: the bytes are UTF-8.
     const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
         return {};
 
-    TreeBuilder builder (parser.get(), limits);
+    TreeBuilder builder (parser.get(), limits, stoodIn ? &stoodIn->values : nullptr);
     XML_SetUserData (parser.get(), &builder);
     XML_SetElementHandler (parser.get(), &TreeBuilder::startElement, &TreeBuilder::endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::startDoctype);
 
-    if (XML_Parse (parser.get(), text, (int) numBytes, XML_TRUE) != XML_STATUS_OK)
+    // A reference that stood in anywhere but an attribute's value leaves its value unused.
+    if (XML_Parse (parser.get(), text, (int) numBytes, XML_TRUE) != XML_STATUS_OK || ! builder.usedAllStoodIn())
         return {};
 
     return std::move (builder.root);

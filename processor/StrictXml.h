@@ -22,8 +22,23 @@ struct Limits
     int maxAttributes = 0;
 };
 
+/** Which character references the text may hold. */
+enum class References
+{
+    /** Those XML allows. */
+    xml,
+
+    /** Also every decimal one the framework's XML writer makes of a character its strings can
+        hold, XML forbidding some (most control characters, surrogates, U+FFFE, U+FFFF, values past
+        U+10FFFF): the framework reads them back. Decimal references stand in attribute values
+        only: text that holds "&#" anywhere else, a hexadecimal reference or a U+E000 of its own
+        is refused, as the writer makes none of them. */
+    frameworkWriter
+};
+
 /** Null unless the text meets every rule above. */
-[[nodiscard]] std::unique_ptr<juce::XmlElement> read (const char* text, std::size_t numBytes, const Limits& limits);
+[[nodiscard]] std::unique_ptr<juce::XmlElement> read (const char* text, std::size_t numBytes, const Limits& limits,
+                                                      References references);
 
 /** True when the bytes are UTF-8 as the standard defines it: no overlong forms, no surrogates,
     nothing above U+10FFFF, no sequence cut short. */

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -23,23 +25,62 @@ bool frameworkParsesSafely (const juce::String& value)
     return first > ' ' && first < 0x7f && first != '<';
 }
 
-std::optional<juce::MemoryBlock> readAtMost (const juce::File& file, std::size_t maxBytes)
-{
-    // The size is known before reading, so a huge file costs nothing; the read is bounded as well,
-    // in case the file grows meanwhile.
-    if (file.getSize() > (juce::int64) maxBytes)
-        return std::nullopt;
+enum class Reading { done, tooLarge, failed };
 
+Reading readAtMost (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes, juce::String& error)
+{
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return std::nullopt;
+    {
+        error = in.getStatus().getErrorMessage();
+        return Reading::failed;
+    }
 
-    juce::MemoryBlock bytes;
+    // The size is known before reading, so a huge file costs nothing; the read is bounded as well,
+    // in case the file grows meanwhile.
+    if (in.getTotalLength() > (juce::int64) maxBytes)
+        return Reading::tooLarge;
+
     in.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
-    if (bytes.getSize() > maxBytes || in.getStatus().failed())
-        return std::nullopt;
+    if (in.getStatus().failed())
+    {
+        error = in.getStatus().getErrorMessage();
+        return Reading::failed;
+    }
 
-    return bytes;
+    return bytes.getSize() > maxBytes ? Reading::tooLarge : Reading::done;
+}
+
+enum class Naming { done, taken, failed };
+
+// Gives the file the new name in one step that fails when the name is taken, so that nothing
+// earlier is replaced. Done only when the old name is gone.
+Naming takeName (const juce::File& source, const juce::File& target)
+{
+    const auto from = source.getFullPathName(), to = target.getFullPathName();
+
+    if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return Naming::done;
+    if (errno == EEXIST)
+        return Naming::taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Naming::failed;
+
+    // A file system that cannot: a hard link, then the old name removed. Where the old name
+    // stays (a folder only the file's owner may remove from), the new one goes again if it can.
+    if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+    {
+        if (::unlink (from.toRawUTF8()) == 0)
+            return Naming::done;
+
+        ::unlink (to.toRawUTF8());
+        return Naming::failed;
+    }
+    if (errno == EEXIST)
+        return Naming::taken;
+
+    // Nor hard links: there the check and the move are two steps.
+    return ! target.exists() && source.moveFileTo (target) ? Naming::done : Naming::failed;
 }
 
 bool processorTakes (const juce::MemoryBlock& state)
@@ -57,7 +98,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const char* bytes, std::size_t n
     if (numBytes > stateblob::maxBlobBytes)
         return {};
 
-    auto tree = strictxml::read (bytes, numBytes, documentLimits);
+    auto tree = strictxml::read (bytes, numBytes, documentLimits, strictxml::References::frameworkWriter);
     if (tree == nullptr || tree->getTagName() != "PROPERTIES" || tree->getNumAttributes() != 0)
         return {};
 
@@ -135,7 +176,7 @@ std::optional<juce::MemoryBlock> decodeBase64 (juce::StringRef text, std::size_t
 std::optional<juce::File> keepAside (const juce::File& file, bool keepOriginal, juce::Time now)
 {
     // A copy is written under a temporary name first, so that either way the final name is taken
-    // in one step that fails when it exists (a hard link) and nothing earlier is replaced.
+    // in one step.
     juce::TemporaryFile copy (file);
     if (keepOriginal && ! file.copyFileTo (copy.getFile()))
         return std::nullopt;
@@ -146,21 +187,12 @@ std::optional<juce::File> keepAside (const juce::File& file, bool keepOriginal, 
     for (int n = 1; n <= 1000; ++n)
     {
         const auto target = file.getSiblingFile (n == 1 ? base : base + "-" + juce::String (n));
+        const auto naming = takeName (source, target);
 
-        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-        {
-            source.deleteFile();
+        if (naming == Naming::done)
             return target;
-        }
-
-        if (errno == EEXIST)
-            continue;
-
-        // A file system without hard links: there the check and the move are two steps.
-        if (! target.exists() && source.moveFileTo (target))
-            return target;
-
-        break;
+        if (naming == Naming::failed)
+            break;
     }
 
     return std::nullopt;
@@ -203,7 +235,7 @@ SettingsFile::SettingsFile (juce::ApplicationProperties& properties, juce::Time 
         if (common != nullptr)
             common->getAllProperties().remove (stateKey);
 
-        tell ("The equaliser's state in the settings file " + file.getFullPathName() + " is damaged: the faders start at "
+        tell (noticeTitle, "The equaliser's state in the settings file " + file.getFullPathName() + " is damaged: the faders start at "
               "their defaults, the audio and window settings are kept. The file as it was is kept as "
               + aside->getFullPathName() + ".");
     }
@@ -220,13 +252,24 @@ bool SettingsFile::isSound (const juce::File& read, juce::ApplicationProperties&
     if (! read.existsAsFile())
         return true;
 
-    if (const auto bytes = readAtMost (read, stateblob::maxBlobBytes))
-        if (settingsfile::readDocument (static_cast<const char*> (bytes->getData()), bytes->getSize()) != nullptr)
-            return true;
+    juce::MemoryBlock bytes;
+    juce::String error;
+    const auto reading = readAtMost (read, stateblob::maxBlobBytes, bytes, error);
+
+    // Not damaged, only out of reach (its permissions, say): once readable again it is used again.
+    if (reading == Reading::failed)
+    {
+        startWithoutFile (properties, "The settings file " + read.getFullPathName() + " could not be read (" + error + "). "
+                                      "The program starts with its default settings and leaves the file as it is.");
+        return false;
+    }
+
+    if (reading == Reading::done && settingsfile::readDocument (static_cast<const char*> (bytes.getData()), bytes.getSize()) != nullptr)
+        return true;
 
     if (const auto aside = settingsfile::keepAside (read, false, now))
-        tell ("The settings file " + read.getFullPathName() + " is damaged and was not used. It is kept as "
-              + aside->getFullPathName() + "; the program starts with its default settings.");
+        tell (noticeTitle, "The settings file " + read.getFullPathName() + " is damaged and was not used. It is kept as "
+                           + aside->getFullPathName() + "; the program starts with its default settings.");
     else
         startWithoutFile (properties, "The settings file " + read.getFullPathName() + " is damaged and could not be moved aside. "
                                       "The program starts with its default settings and leaves the file as it is.");
@@ -240,7 +283,7 @@ void SettingsFile::showNotice (juce::Component& window) const
 
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (noticeTitle)
+                                      .withTitle (title)
                                       .withMessage (notice)
                                       .withButton ("OK")
                                       .withAssociatedComponent (&window),
@@ -257,11 +300,12 @@ void SettingsFile::startWithoutFile (juce::ApplicationProperties& properties, co
                              .getFullPathName();
     options.doNotSave = true;
     properties.setStorageParameters (options);
-    tell (text);
+    tell (leftAsItIsTitle, text);
 }
 
-void SettingsFile::tell (const juce::String& text)
+void SettingsFile::tell (const char* noticeTitleToShow, const juce::String& text)
 {
+    title = noticeTitleToShow;
     notice = text;
     std::cerr << programName << ": " << text << std::endl;
 }

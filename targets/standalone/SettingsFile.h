@@ -32,15 +32,18 @@ constexpr strictxml::Limits documentLimits { 8, 256, 1024 };
 
 /** A fresh name beside the file, "<name>.damaged-<date and time>" (then "-2", "-3", ...), holding
     the file's bytes. Moves the file there, or copies it when the original stays; never replaces
-    an earlier file. Nothing when neither is possible. */
+    an earlier file. Nothing when neither is possible, and then a file to be moved is still where
+    it was. */
 [[nodiscard]] std::optional<juce::File> keepAside (const juce::File& file, bool keepOriginal, juce::Time now);
 } // namespace settingsfile
 
 /** Checks the Standalone's settings file before the framework reads it. A damaged file is moved
     aside and the program starts with its defaults; a damaged processor state alone is dropped
     (a copy of the file as it was is kept aside) and the audio device's and the window's settings
-    stay. Either way the user is told once: a line on stderr now, a message box over the window
-    when it shows. Message thread, before the properties are first used. */
+    stay. A file that cannot be read, or a damaged one that cannot be kept aside, is left as it is,
+    unread and never written over, and the program starts with its defaults. Either way the user
+    is told once: a line on stderr now, a message box over the window when it shows. Message
+    thread, before the properties are first used. */
 class SettingsFile
 {
 public:
@@ -53,14 +56,16 @@ public:
     void showNotice (juce::Component& window) const;
 
     static constexpr const char* noticeTitle = "Settings file kept aside";
+    static constexpr const char* leftAsItIsTitle = "Settings file left as it is";
     static constexpr const char* stateKey = "filterState";
 
 private:
     bool isSound (const juce::File& read, juce::ApplicationProperties& properties, juce::Time now);
     void startWithoutFile (juce::ApplicationProperties& properties, const juce::String& text);
-    void tell (const juce::String& text);
+    void tell (const char* noticeTitleToShow, const juce::String& text);
 
     juce::File file;
     juce::String programName;
+    juce::String title;
     juce::String notice;
 };

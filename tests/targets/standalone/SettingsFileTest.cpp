@@ -36,18 +36,19 @@ public:
     ~Folder() { folder.deleteRecursively(); }
     const juce::File& get() const noexcept { return folder; }
 
-    // What the framework's settings file holds after a Standalone session with a few settings.
-    juce::File writeSettings (const juce::String& filterState) const
+    // What the framework's settings file holds after a Standalone session with a few settings; the
+    // name, if any, is part of the state file's and the output device's names.
+    juce::File writeSettings (const juce::String& filterState, const juce::String& name = {}) const
     {
         const auto file = folder.getChildFile ("Test.settings");
         juce::PropertiesFile properties (file, juce::PropertiesFile::Options {});
         properties.setValue ("windowX", 120);
         properties.setValue ("windowY", 64);
         properties.setValue ("shouldMuteInput", false);
-        properties.setValue ("lastStateFile", "/home/someone/a <b> state.xml");
+        properties.setValue ("lastStateFile", "/home/someone/a <b> state" + name + ".xml");
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", "ALSA");
-        setup.setAttribute ("audioOutputDeviceName", "Built-in Audio Analog Stereo, with a long name to wrap");
+        setup.setAttribute ("audioOutputDeviceName", "Built-in Audio Analog Stereo, with a long name to wrap" + name);
         setup.setAttribute ("audioInputDeviceName", "Built-in Audio Analog Stereo");
         setup.setAttribute ("audioDeviceRate", 48000.0);
         setup.createNewChildElement ("MIDIINPUT")->setAttribute ("identifier", "14-0 \"Thru\" & <more>");
@@ -137,6 +138,41 @@ TEST (SettingsFileDocument, TakesWhatTheFrameworkWrites)
 
     const auto empty = juce::XmlElement ("PROPERTIES").toString().toStdString();
     EXPECT_NE (settingsfile::readDocument (empty.data(), empty.size()), nullptr);
+}
+
+// Every character a framework string can hold (its UTF-8 decoded four bytes at most, so up to
+// U+3FFFFF) in a file's name, written by the framework's writer, is taken back as the framework's
+// parser reads it.
+TEST (SettingsFileDocument, TakesEveryCharacterTheFrameworkWrites)
+{
+    constexpr juce::juce_wchar last = 0x3fffff, perDocument = 4096;
+    int refused = 0;
+
+    for (juce::juce_wchar first = 1; first <= last; first += perDocument)
+    {
+        std::vector<juce::juce_wchar> characters;
+        for (auto c = first; c <= last && c < first + perDocument; ++c)
+            characters.push_back (c);
+        characters.push_back (0);
+        const auto text = "/home/someone/" + juce::String (juce::CharPointer_UTF32 (characters.data()));
+
+        juce::XmlElement root ("PROPERTIES");
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "lastStateFile");
+        value->setAttribute ("val", text);
+        const auto written = root.toString().toStdString();
+
+        const auto tree = settingsfile::readDocument (written.data(), written.size());
+        const auto framework = juce::parseXML (written);
+        const auto ours = tree != nullptr ? tree->getChildElement (0)->getStringAttribute ("val") : juce::String();
+        ASSERT_NE (framework, nullptr);
+        if (tree == nullptr || ours != text || framework->getChildElement (0)->getStringAttribute ("val") != ours)
+            if (++refused <= 3)
+                ADD_FAILURE() << "U+" << juce::String::toHexString ((int) first) << " to U+" << juce::String::toHexString ((int) characters.end()[-2])
+                              << (tree == nullptr ? " refused" : " changed");
+    }
+
+    EXPECT_EQ (refused, 0) << "documents refused or changed";
 }
 
 TEST (SettingsFileDocument, RefusesDamagedOrForeignText)
@@ -260,6 +296,42 @@ TEST (SettingsFileCheck, LeavesASoundFileAsItIs)
     juce::ApplicationProperties none;
     none.setStorageParameters (Folder::optionsFor (folder.get().getChildFile ("Absent.settings")));
     EXPECT_TRUE (SettingsFile (none, someTime).getNotice().isEmpty());
+}
+
+// Whatever a file or device name holds, the file the framework wrote is taken back.
+TEST (SettingsFileCheck, TakesBackWhateverTheNamesInItHold)
+{
+    const auto character = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const struct { const char* what; juce::String name; } cases[] = {
+        { "a control character", character (1) },
+        { "every control character", [] { juce::String s; for (juce::juce_wchar c = 1; c < 0x20; ++c) s += juce::String::charToString (c); return s; }() },
+        { "DEL and C1 controls", character (0x7f) + character (0x80) + character (0x9f) },
+        { "U+FFFE and U+FFFF", character (0xfffe) + character (0xffff) },
+        { "a noncharacter XML allows", character (0xfdd0) + character (0x10fffe) },
+        { "bytes that are not UTF-8", juce::String (juce::CharPointer_UTF8 ("\xff" "a\xed\xa0\x80\xf8\x88\x80\x80")) },
+        { "markup and quotes", "<&>\"'" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const Folder folder;
+        const auto file = folder.writeSettings (defaultState().toBase64Encoding(), c.name);
+        const auto before = bytesOf (file);
+
+        juce::ApplicationProperties properties;
+        properties.setStorageParameters (Folder::optionsFor (file));
+        const SettingsFile check (properties, someTime);
+
+        EXPECT_TRUE (check.getNotice().isEmpty()) << check.getNotice();
+        EXPECT_TRUE (folder.asides().isEmpty());
+        EXPECT_EQ (bytesOf (file), before);
+        auto* settings = properties.getUserSettings();
+        EXPECT_EQ (settings->getValue ("lastStateFile"), "/home/someone/a <b> state" + c.name + ".xml");
+        const auto setup = settings->getXmlValue ("audioSetup");
+        EXPECT_EQ (setup != nullptr ? setup->getStringAttribute ("audioOutputDeviceName") : juce::String(),
+                   "Built-in Audio Analog Stereo, with a long name to wrap" + c.name);
+    }
 }
 
 TEST (SettingsFileCheck, MovesADamagedFileAsideAndStartsWithDefaults)

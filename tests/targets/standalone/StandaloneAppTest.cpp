@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -33,7 +35,41 @@ protected:
 
     [[nodiscard]] ChildProgram start() const
     {
-        return ChildProgram ({ KELVARO_STANDALONE_PROGRAM }, { { "HOME", home.getFile().getFullPathName().toStdString() } }, output);
+        auto arguments = runAs;
+        arguments.push_back (KELVARO_STANDALONE_PROGRAM);
+        auto variables = extraVariables;
+        variables.emplace_back ("HOME", home.getFile().getFullPathName().toStdString());
+        return ChildProgram (arguments, variables, output);
+    }
+
+    // From now on the program runs as an unprivileged user, for whom file permissions hold (the
+    // tests run as root), with HOME its own and a copy of the display's key it may read.
+    void startAsAnotherUser()
+    {
+        constexpr uid_t nobody = 65534;
+        ASSERT_EQ (::chown (home.getFile().getFullPathName().toRawUTF8(), nobody, nobody), 0);
+        runAs = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+
+        if (const auto* key = std::getenv ("XAUTHORITY"))
+        {
+            const auto copy = home.getFile().getChildFile (".Xauthority");
+            ASSERT_TRUE (juce::File (key).copyFileTo (copy));
+            ASSERT_EQ (::chown (copy.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+            extraVariables = { { "XAUTHORITY", copy.getFullPathName().toStdString() } };
+        }
+    }
+
+    // Waits for the program's message box with the given title.
+    bool noticeShows (const char* title)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + startDeadline;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (x.findMappedWindow (title, programId).has_value())
+                return true;
+            std::this_thread::sleep_for (pollInterval);
+        }
+        return false;
     }
 
     // Waits for the started program's window.
@@ -82,6 +118,8 @@ protected:
     TemporaryFolder home;
     juce::File output; // where the program's stdout and stderr go, if set
     pid_t programId = -1;
+    std::vector<std::string> runAs; // what starts the program, if anything
+    ChildProgram::Variables extraVariables;
 };
 
 TEST_F (StandaloneProgram, OpensItsWindowAndQuitsCleanlyWhenTheWindowIsClosed)
@@ -204,16 +242,7 @@ TEST_F (StandaloneProgram, KeepsADamagedSettingsFileAsideAndStarts)
         output = home.getFile().getChildFile ("output.txt");
 
         bool noticeShown = false;
-        runAndClose ([&] (Window)
-        {
-            const auto deadline = std::chrono::steady_clock::now() + startDeadline;
-            while (! noticeShown && std::chrono::steady_clock::now() < deadline)
-            {
-                noticeShown = x.findMappedWindow (SettingsFile::noticeTitle, programId).has_value();
-                if (! noticeShown)
-                    std::this_thread::sleep_for (pollInterval);
-            }
-        });
+        runAndClose ([&] (Window) { noticeShown = noticeShows (SettingsFile::noticeTitle); });
         if (HasFatalFailure())
             return;
 
@@ -238,20 +267,104 @@ TEST_F (StandaloneProgram, KeepsADamagedSettingsFileAsideAndStarts)
     }
 }
 
-// The file it saved itself is taken back on the next start: nothing is kept aside, nothing said.
+// The file it saved itself is taken back on the next start: nothing is kept aside, nothing said,
+// whatever the names in it hold (written as references that XML forbids, for some).
 TEST_F (StandaloneProgram, TakesBackItsOwnSettingsFile)
 {
-    output = home.getFile().getChildFile ("output.txt");
-    for (int start = 0; start < 2; ++start)
+    const auto character = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const struct { const char* what; juce::String stateFile; } cases[] = {
+        { "a fresh start", {} },
+        { "names with a control character, U+FFFE and U+FFFF",
+          "/home/someone/a" + character (1) + "b" + character (0xfffe) + character (0xffff) + ".state" },
+    };
+
+    for (const auto& c : cases)
     {
-        runAndClose();
+        SCOPED_TRACE (c.what);
+        const auto settings = settingsFileIn (home.getFile());
+        settings.getParentDirectory().deleteRecursively();
+        if (c.stateFile.isNotEmpty())
+        {
+            // As the framework's own writer stores the names it was given through the program.
+            juce::PropertiesFile seeded (settings, juce::PropertiesFile::Options {});
+            seeded.setValue ("lastStateFile", c.stateFile);
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "ALSA");
+            setup.setAttribute ("audioOutputDeviceName", "Card" + character (2) + character (0xfffe));
+            seeded.setValue ("audioSetup", &setup);
+            ASSERT_TRUE (seeded.save());
+        }
+
+        output = home.getFile().getChildFile ("output.txt");
+        for (int start = 0; start < 2; ++start)
+        {
+            runAndClose();
+            if (HasFatalFailure())
+                return;
+            EXPECT_FALSE (output.loadFileAsString().contains ("settings file")) << start << ": " << output.loadFileAsString();
+        }
+
+        EXPECT_TRUE (settings.existsAsFile());
+        EXPECT_TRUE (settings.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
+        if (c.stateFile.isNotEmpty())
+        {
+            EXPECT_EQ (juce::PropertiesFile (settings, juce::PropertiesFile::Options {}).getValue ("lastStateFile"), c.stateFile);
+        }
+    }
+}
+
+// A settings file the program cannot read, or a damaged one it cannot move aside (from a folder
+// where only the file's owner may remove it), stays as it is: never read, never written over, and
+// the program starts with its defaults and says so.
+TEST_F (StandaloneProgram, LeavesASettingsFileItCannotReadOrMoveAsItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the program as another user";
+    startAsAnotherUser();
+    if (HasFatalFailure())
+        return;
+
+    const auto config = home.getFile().getChildFile (".config");
+    const auto settings = settingsFileIn (home.getFile());
+    const auto sound = [&]
+    {
+        juce::PropertiesFile written (settings, juce::PropertiesFile::Options {});
+        written.setValue ("windowX", 100);
+        written.setValue ("filterState", processorState ({ { "weight", 1.5f } }).toBase64Encoding());
+        EXPECT_TRUE (written.save());
+        return settings.loadFileAsString().toStdString();
+    }();
+
+    // The folder's and the file's owner and modes; the files are root's.
+    const struct { const char* what; std::string bytes; uid_t folderOwner; mode_t folderMode, fileMode; const char* said; } cases[] = {
+        { "a file it cannot read", sound, 65534, 0755, 0600, "could not be read" },
+        { "a damaged file it cannot move", "<PROPERTIES><?a?>x</PROPERTIES>", 0, 01777, 0666, "could not be moved aside" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        config.deleteRecursively();
+        ASSERT_TRUE (config.createDirectory());
+        ASSERT_TRUE (settings.replaceWithData (c.bytes.data(), c.bytes.size()));
+        ASSERT_EQ (::chown (config.getFullPathName().toRawUTF8(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ (::chmod (config.getFullPathName().toRawUTF8(), c.folderMode), 0);
+        ASSERT_EQ (::chmod (settings.getFullPathName().toRawUTF8(), c.fileMode), 0);
+        output = home.getFile().getChildFile ("output.txt");
+
+        bool noticeShown = false;
+        runAndClose ([&] (Window) { noticeShown = noticeShows (SettingsFile::leftAsItIsTitle); });
         if (HasFatalFailure())
             return;
-    }
 
-    EXPECT_TRUE (settingsFileIn (home.getFile()).existsAsFile());
-    EXPECT_TRUE (settingsFileIn (home.getFile()).getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
-    EXPECT_FALSE (output.loadFileAsString().contains ("settings file")) << output.loadFileAsString();
+        EXPECT_TRUE (noticeShown) << "no window titled \"" << SettingsFile::leftAsItIsTitle << "\"";
+        const auto said = output.loadFileAsString();
+        EXPECT_TRUE (said.contains (settings.getFullPathName()) && said.contains (c.said)) << said;
+        EXPECT_EQ (settings.loadFileAsString().toStdString(), c.bytes);
+        struct stat status {};
+        EXPECT_TRUE (::stat (settings.getFullPathName().toRawUTF8(), &status) == 0 && status.st_uid == 0) << "written over";
+        EXPECT_EQ (config.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "something beside it";
+    }
 }
 
 } // namespace
