@@ -2,8 +2,8 @@
 # Builds everything, prints the engine, processor and editor benchmarks and runs every test (under
 # a virtual X display, since some tests open windows); then the reliability runs: the engine,
 # processor and CLAP tests, the state fuzzers and the soak built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan), and the threaded CLAP layer and outgoing-event tests with ThreadSanitizer
-# (build-tsan).
+# UndefinedBehaviorSanitizer (build-asan), and the threaded CLAP layer and outgoing-event tests
+# with ThreadSanitizer (build-tsan).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
