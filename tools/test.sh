@@ -2,8 +2,8 @@
 # Builds everything, prints the engine, processor and editor benchmarks and runs every test (under
 # a virtual X display, since some tests open windows); then the reliability runs: the engine,
 # processor and CLAP tests, the state fuzzers and the soak built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan), and the threaded CLAP layer tests with ThreadSanitizer
-# (build-tsan).
+# UndefinedBehaviorSanitizer (build-asan), and the threaded CLAP layer and outgoing-event tests
+# with ThreadSanitizer (build-tsan).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -26,7 +26,7 @@ sanitized_build() {
         -DKELVARO_SANITIZERS="$sanitizers" -DKELVARO_BUILD_BENCH=ON "$@"
 }
 
-asan_tests=(EngineTests ProcessorTests KelvaroSettingsFileTest ClapPluginTests ClapLayerTests ClapGuiTests StateRegressionTests KelvaroSoak)
+asan_tests=(EngineTests ProcessorTests KelvaroSettingsFileTest ClapPluginTests ClapLayerTests ClapOutgoingTests ClapGuiTests StateRegressionTests KelvaroSoak)
 sanitized_build "$repo/build-asan" address,undefined -DKELVARO_BUILD_FUZZERS=ON
 cmake --build "$repo/build-asan" -j"$(nproc)" --target "${asan_tests[@]}" ProcessorStateFuzzer ClapStateFuzzer
 (
@@ -38,9 +38,9 @@ cmake --build "$repo/build-asan" -j"$(nproc)" --target "${asan_tests[@]}" Proces
 )
 
 sanitized_build "$repo/build-tsan" thread
-cmake --build "$repo/build-tsan" -j"$(nproc)" --target ClapLayerTests
+cmake --build "$repo/build-tsan" -j"$(nproc)" --target ClapLayerTests ClapOutgoingTests
 (
     cd "$repo/build-tsan"
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-    ctest --output-on-failure -R '^ClapLayerTests$'
+    ctest --output-on-failure -R '^(ClapLayerTests|ClapOutgoingTests)$'
 )

@@ -29,7 +29,6 @@ ClapPlugin::ClapPlugin (const clap_host& h, const clap_plugin_descriptor& descri
       mainThreadId (std::this_thread::get_id())
 {
     bindEntryPoints (descriptor);
-    owed.resize (parameters.size());
 
     processor->setPlayHead (&playHead);
     processor->addListener (this);
@@ -250,7 +249,7 @@ clap_process_status ClapPlugin::process (const clap_process& p) noexcept
         for (uint32_t c = 0; c < outChannels; ++c)
             juce::FloatVectorOperations::clear (out->data32[c], static_cast<int> (frames));
 
-    sendOutgoing (p.out_events);
+    outgoing.send (p.out_events);
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -301,17 +300,22 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
     // The framework reports the value it was given even when the parameter refused it (a NaN):
     // the parameter kept its value, so the host has nothing to hear.
     if (! applyingHostValues && std::isfinite (newValue))
-        queueOutgoing (CLAP_EVENT_PARAM_VALUE, index, newValue);
+    {
+        outgoing.valueChanged (index, newValue);
+        requestFlush();
+    }
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    queueOutgoing (CLAP_EVENT_PARAM_GESTURE_BEGIN, index, 0.0f);
+    outgoing.gestureBegan (index);
+    requestFlush();
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    queueOutgoing (CLAP_EVENT_PARAM_GESTURE_END, index, 0.0f);
+    outgoing.gestureEnded (index);
+    requestFlush();
 }
 
 void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
@@ -331,138 +335,10 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
         host.request_callback (&host);
 }
 
-void ClapPlugin::queueOutgoing (uint16_t type, int index, float normalised) noexcept
+void ClapPlugin::requestFlush() noexcept
 {
-    if (index < 0 || static_cast<uint32_t> (index) >= parameters.size())
-        return;
-
-    // A full queue drops the change: a thousand changes between two host calls is a stuck host.
-    outgoing.push ({ type, static_cast<uint32_t> (index), normalised, stateLoads.load (std::memory_order_acquire) });
-
     if (! insideEventCallback && hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush (&host);
-}
-
-void ClapPlugin::sendOutgoing (const clap_output_events* out) noexcept
-{
-    if (out == nullptr || out->try_push == nullptr)
-        return;
-
-    // A host may refuse an event because its list is full, or refuse a kind of event for good (some
-    // refuse every gesture). Either way the refusal holds back nothing else: what a parameter still
-    // owes goes first, then the whole queue, each parameter on its own.
-    if (anyOwed)
-    {
-        anyOwed = false;
-
-        for (uint32_t index = 0; index < owed.size(); ++index)
-            anyOwed = ! payDebt (*out, index) || anyOwed;
-    }
-
-    OutgoingEvent event;
-
-    while (outgoing.pop (event))
-    {
-        sendEvent (*out, event);
-        anyOwed = anyOwed || owed[event.index].value || owed[event.index].gestureEnd;
-    }
-}
-
-void ClapPlugin::sendEvent (const clap_output_events& out, const OutgoingEvent& event) noexcept
-{
-    auto& debt = owed[event.index];
-    // The parameter's older events go first, or the host would hear them out of order.
-    const auto paid = payDebt (out, event.index);
-
-    switch (event.type)
-    {
-        case CLAP_EVENT_PARAM_VALUE:
-            if (isSupersededByLoad (event.loadsBefore) || (paid && pushOutgoing (out, event.type, event.index, event.normalised)))
-                return;
-
-            // The host must still hear it, but only the newest value counts.
-            debt.value = true;
-            debt.normalised = event.normalised;
-            debt.loadsBefore = event.loadsBefore;
-            return;
-
-        case CLAP_EVENT_PARAM_GESTURE_BEGIN:
-            // A state load leaves gestures alone: they still open and close in pairs.
-            // A gesture whose end the host has not heard yet simply goes on. A refused begin is
-            // dropped: a gesture carries no value, and a host that refuses gestures never takes it.
-            if (debt.gestureEnd)
-                debt.gestureEnd = false;
-            else if (! debt.hostInGesture)
-                debt.hostInGesture = pushOutgoing (out, event.type, event.index, 0.0f);
-
-            return;
-
-        case CLAP_EVENT_PARAM_GESTURE_END:
-            // Only a gesture the host saw begin is closed, and never for ever left open: a refused
-            // end follows the parameter's last value.
-            if (! debt.hostInGesture)
-                return;
-
-            if (paid && pushOutgoing (out, event.type, event.index, 0.0f))
-                debt.hostInGesture = false;
-            else
-                debt.gestureEnd = true;
-
-            return;
-
-        default:
-            return;
-    }
-}
-
-bool ClapPlugin::payDebt (const clap_output_events& out, uint32_t index) noexcept
-{
-    auto& debt = owed[index];
-
-    if (debt.value && ! isSupersededByLoad (debt.loadsBefore)
-        && ! pushOutgoing (out, CLAP_EVENT_PARAM_VALUE, index, debt.normalised))
-        return false;
-
-    debt.value = false;
-
-    if (debt.gestureEnd)
-    {
-        if (! pushOutgoing (out, CLAP_EVENT_PARAM_GESTURE_END, index, 0.0f))
-            return false;
-
-        debt.gestureEnd = false;
-        debt.hostInGesture = false;
-    }
-
-    return true;
-}
-
-bool ClapPlugin::isSupersededByLoad (uint32_t loadsBefore) const noexcept
-{
-    // A value from before a state load would undo the loaded one in the host after its rescan.
-    return loadsBefore != stateLoads.load (std::memory_order_acquire);
-}
-
-bool ClapPlugin::pushOutgoing (const clap_output_events& out, uint16_t type, uint32_t index, float normalised) noexcept
-{
-    if (type == CLAP_EVENT_PARAM_VALUE)
-    {
-        clap_event_param_value value {};
-        value.header = { sizeof (value), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, CLAP_EVENT_IS_LIVE };
-        value.param_id = parameters.idAt (index);
-        value.cookie = nullptr;
-        value.note_id = -1;
-        value.port_index = -1;
-        value.channel = -1;
-        value.key = -1;
-        value.value = parameters.toPlain (index, normalised);
-        return out.try_push (&out, &value.header);
-    }
-
-    clap_event_param_gesture gesture {};
-    gesture.header = { sizeof (gesture), 0, CLAP_CORE_EVENT_SPACE_ID, type, CLAP_EVENT_IS_LIVE };
-    gesture.param_id = parameters.idAt (index);
-    return out.try_push (&out, &gesture.header);
 }
 
 void ClapPlugin::onMainThread()
@@ -535,7 +411,7 @@ void ClapPlugin::paramsFlush (const clap_input_events* in, const clap_output_eve
         if (const auto* event = in->get (in, i); event != nullptr && event->type == CLAP_EVENT_PARAM_VALUE)
             handleInputEvent (*event, 0);
 
-    sendOutgoing (out);
+    outgoing.send (out);
 }
 
 //==============================================================================
@@ -566,7 +442,7 @@ bool ClapPlugin::stateLoad (const clap_istream& stream)
     }
 
     // Editor changes still waiting for the host are older than the loaded values.
-    stateLoads.fetch_add (1, std::memory_order_acq_rel);
+    outgoing.stateLoaded();
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "targets/clap/ClapEditorWindow.h"
-#include "targets/clap/ClapEventQueue.h"
 #include "targets/clap/ClapInterface.h"
 #include "targets/clap/ClapMessageLoop.h"
+#include "targets/clap/ClapOutgoingEvents.h"
 #include "targets/clap/ClapParameters.h"
 #include "targets/clap/ClapPlayHead.h"
 #include "targets/clap/ClapState.h"
@@ -25,8 +25,7 @@ namespace clapwrap
     events, on the host's own buffers, without allocating), parameters, state, ports, the editor
     in the host's window and the framework's message loop on the host's event loop. Parameter
     changes and gestures made outside the host (the editor) go back to the host as output events
-    from the next process or flush. What a host refuses holds back nothing else: a refused gesture
-    is dropped, a refused value is offered again (the newest of its parameter).
+    from the next process or flush (OutgoingEvents).
 
     Its code is in three files: the entry points and extension tables a host calls
     (ClapPluginGlue.cpp), the instance's life and processing (ClapPlugin.cpp) and its editor
@@ -93,14 +92,6 @@ public:
     [[nodiscard]] bool isAudioThread() const noexcept;
 
 private:
-    struct OutgoingEvent
-    {
-        uint16_t type = 0;
-        uint32_t index = 0;
-        float normalised = 0.0f;
-        uint32_t loadsBefore = 0; // the state loads made before this change
-    };
-
     // The host's entry points into this instance (ClapPluginGlue.cpp).
     void bindEntryPoints (const clap_plugin_descriptor& descriptor) noexcept;
 
@@ -109,23 +100,7 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
-    /** What one parameter owes the host after a refusal; touched only by whoever collects the
-        output events (process, or flush, which the host never runs at the same time). */
-    struct Owed
-    {
-        float normalised = 0.0f;
-        uint32_t loadsBefore = 0;
-        bool value = false;       // a refused value, the newest one
-        bool gestureEnd = false;  // the end of a gesture that the host saw begin
-        bool hostInGesture = false;
-    };
-
-    void queueOutgoing (uint16_t type, int index, float normalised) noexcept;
-    void sendOutgoing (const clap_output_events* out) noexcept;
-    void sendEvent (const clap_output_events& out, const OutgoingEvent& event) noexcept;
-    [[nodiscard]] bool payDebt (const clap_output_events& out, uint32_t index) noexcept;
-    bool pushOutgoing (const clap_output_events& out, uint16_t type, uint32_t index, float normalised) noexcept;
-    [[nodiscard]] bool isSupersededByLoad (uint32_t loadsBefore) const noexcept;
+    void requestFlush() noexcept;
     void handleInputEvent (const clap_event_header& event, uint32_t atSample) noexcept;
     void applyHostValue (uint32_t index, double plain) noexcept;
     void renderPiece (uint32_t start, uint32_t length) noexcept;
@@ -172,10 +147,7 @@ private:
     int pieceChannelCount = 0;
     juce::MidiBuffer midi;
 
-    EventQueue<OutgoingEvent, 1024> outgoing;
-    std::vector<Owed> owed; // one per parameter, sized before any host call
-    bool anyOwed = false;
-    std::atomic<uint32_t> stateLoads { 0 };
+    OutgoingEvents outgoing { parameters };
 
     // The latency the host last heard of; main thread.
     uint32_t reportedLatency = 0;

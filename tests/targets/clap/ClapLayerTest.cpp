@@ -300,6 +300,47 @@ TEST (ClapLayer, EveryEditReachesAHostThatRefusesEvents)
     }
 }
 
+// A host that collects nothing for a long time (its transport stopped and no flush served) still
+// ends on each parameter's newest value, with every gesture it saw begin closed.
+TEST (ClapLayer, MoreEditsThanFitBetweenTwoCollectionsEndOnEachParametersNewestValue)
+{
+    const char* const ids[] { "weight", "air", "stereo", "bypass" };
+    constexpr int drags = 1000; // three events each: far more than the editor's queue holds
+
+    for (const auto byProcess : { false, true })
+    {
+        SCOPED_TRACE (byProcess ? "by process" : "by flush");
+        TestHost host;
+        Layer layer (host);
+        const auto* plugin = layer.plugin();
+        ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+        host.onAudioThread ([&] { ASSERT_TRUE (plugin->start_processing (plugin)); });
+
+        for (int i = 0; i < drags; ++i)
+            drag (layer.parameter (ids[i % 4]), { static_cast<float> ((i * 7) % 101) / 100.0f });
+
+        OutputEvents out;
+
+        if (byProcess)
+            host.onAudioThread ([&] { layer.process (64, nullptr, &out); });
+        else
+            host.onAudioThread ([&] { layer.flush (nullptr, out); });
+
+        HeardEvents heard;
+        heard.take (out.events);
+        EXPECT_EQ (heard.faults, std::vector<std::string> {});
+        EXPECT_TRUE (heard.openGestures.empty());
+
+        for (const auto* id : ids)
+        {
+            SCOPED_TRACE (id);
+            double value = std::nan ("");
+            EXPECT_TRUE (layer.params().get_value (plugin, hashParameterId (id), &value));
+            EXPECT_EQ (heard.lastValues[hashParameterId (id)], value);
+        }
+    }
+}
+
 TEST (ClapLayer, HostChangesReachTheProcessorButAreNotEchoed)
 {
     TestHost host;
