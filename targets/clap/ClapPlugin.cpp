@@ -272,7 +272,8 @@ void ClapPlugin::handleInputEvent (const clap_event_header& event, uint32_t atSa
         const auto& change = reinterpret_cast<const clap_event_param_value&> (event);
         const auto index = parameters.indexOf (change.param_id);
 
-        if (index >= 0 && std::isfinite (change.value))
+        // A NaN leaves the last value; an infinity is clamped into the range like any value beyond it.
+        if (index >= 0 && ! std::isnan (change.value))
             applyHostValue (static_cast<uint32_t> (index), change.value);
     }
     else if (event.type == CLAP_EVENT_TRANSPORT && event.size >= sizeof (clap_event_transport))

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -545,6 +546,37 @@ std::vector<uint8_t> withText (const std::string& text)
     return { bytes.begin(), bytes.end() };
 }
 } // namespace
+
+// A CLAP host's value that is not finite plays by the parameters' one rule: a NaN leaves the last
+// value, an infinity is clamped to its end of the range like any value beyond it.
+TEST_F (ClapPlugin, AHostsValuesThatAreNotFiniteAreClampedOrLeftAsTheParametersRuleHas)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const std::map<std::string, std::pair<double, double>> ranges {
+        { "weight", { -3.0, 3.0 } }, { "body", { -3.0, 3.0 } }, { "box", { -3.0, 3.0 } }, { "voice", { -3.0, 3.0 } },
+        { "bite", { -3.0, 3.0 } }, { "air", { -3.0, 3.0 } }, { "stereo", { 0.0, 2.0 } }, { "bypass", { 0.0, 1.0 } },
+    };
+
+    for (const auto& [id, range] : ranges)
+    {
+        SCOPED_TRACE (id);
+        Instance instance (*module, host);
+        ASSERT_TRUE (instance.ok());
+
+        const auto before = range.first + 1.0;
+        const struct
+        {
+            double sent, expected;
+        } cases[] { { std::nan (""), before }, { infinity, range.second }, { -infinity, range.first } };
+
+        for (const auto& c : cases)
+        {
+            setValues (instance, { { id, before } });
+            setValues (instance, { { id, c.sent } });
+            EXPECT_EQ (instance.value (id), c.expected) << "sent " << c.sent;
+        }
+    }
+}
 
 TEST_F (ClapPlugin, StateIsTheProcessorsBlobThroughShortWritesAndReads)
 {
