@@ -35,7 +35,7 @@ class Layer
 {
 public:
     explicit Layer (TestHost& h)
-        : host (h), instance (std::make_unique<clapwrap::ClapPlugin> (*h.get(), testDescriptor))
+        : instance (std::make_unique<clapwrap::ClapPlugin> (*h.get(), testDescriptor))
     {
         EXPECT_TRUE (plugin()->init (plugin()));
     }
@@ -73,7 +73,6 @@ public:
     }
 
 private:
-    TestHost& host;
     std::unique_ptr<clapwrap::ClapPlugin> instance;
     std::vector<float> buffers[2];
 };
