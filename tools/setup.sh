@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ pkg-config ccache
+    cmake g++ pkg-config ccache patch
     libexpat1-dev
     clang-14 libclang-rt-14-dev llvm-14
     juce-modules-source juce-modules-source-data

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, prints the engine, processor and editor benchmarks and runs every test (under
 # a virtual X display, since some tests open windows); then the reliability runs: the engine,
-# processor and CLAP tests, the state fuzzers and the soak built with AddressSanitizer and
+# processor, CLAP and VST3 tests, the state fuzzers and the soak built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan), and the threaded CLAP layer and outgoing-event tests
 # with ThreadSanitizer (build-tsan).
 set -euo pipefail
@@ -26,7 +26,7 @@ sanitized_build() {
         -DKELVARO_SANITIZERS="$sanitizers" -DKELVARO_BUILD_BENCH=ON "$@"
 }
 
-asan_tests=(EngineTests ProcessorTests KelvaroSettingsFileTest ClapPluginTests ClapLayerTests ClapOutgoingTests ClapGuiTests StateRegressionTests KelvaroSoak)
+asan_tests=(EngineTests ProcessorTests KelvaroSettingsFileTest ClapPluginTests ClapLayerTests ClapOutgoingTests ClapGuiTests KelvaroVst3HostTest StateRegressionTests KelvaroSoak)
 sanitized_build "$repo/build-asan" address,undefined -DKELVARO_BUILD_FUZZERS=ON
 cmake --build "$repo/build-asan" -j"$(nproc)" --target "${asan_tests[@]}" ProcessorStateFuzzer ClapStateFuzzer
 (

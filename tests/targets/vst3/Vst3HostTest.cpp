@@ -2,23 +2,29 @@
 // JUCE's VST3 hosting, in a process that contains no product code apart from the plain engine.
 
 #include "processor/EqEngine.h"
+#include "processor/StateBlob.h"
 #include "tests/support/FaceOnScreen.h"
 #include "tests/support/FreshXServer.h"
 #include "tests/support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise meet the framework's names.
@@ -300,6 +306,262 @@ TEST_F (HostedPluginTest, StateRoundTripsThroughTheHost)
         EXPECT_EQ (p->getCurrentValueAsText(), parameter (i).getCurrentValueAsText());
     }
     EXPECT_TRUE (componentState (*restored).matches (saved.getData(), saved.getSize()));
+}
+
+//==============================================================================
+// The component's state as a host hands it over: IComponent::setState with the host's own stream,
+// whose bytes and answer the test controls.
+
+/** A host's stream: the given bytes, then `fill` up to `size` bytes in all, made up as they are
+    read so that a long one costs nothing. It may offer its size (ISizeableStream) or not, and may
+    state a size other than the one it has, as some hosts do. Counts the bytes read from it. */
+class HostStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
+{
+public:
+    explicit HostStream (std::vector<char> head = {}, bool sizeable = true, std::int64_t size = -1, std::int64_t statedSize = -1)
+        : bytes (std::move (head)),
+          length (size < 0 ? (std::int64_t) bytes.size() : size),
+          stated (statedSize < 0 ? length : statedSize),
+          offersSize (sizeable)
+    {
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        using Steinberg::FUnknownPrivate::iidEqual;
+        *obj = nullptr;
+        if (iidEqual (iid, Steinberg::FUnknown::iid) || iidEqual (iid, Steinberg::IBStream::iid))
+            *obj = static_cast<Steinberg::IBStream*> (this);
+        else if (offersSize && iidEqual (iid, Steinberg::ISizeableStream::iid))
+            *obj = static_cast<Steinberg::ISizeableStream*> (this);
+        if (*obj == nullptr)
+            return Steinberg::kNoInterface;
+        addRef();
+        return Steinberg::kResultOk;
+    }
+
+    // It lives on the test's stack: the count only has to be there.
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return --references; }
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        const auto n = std::max<std::int64_t> (0, std::min<std::int64_t> (numBytes, length - position));
+        auto* out = static_cast<char*> (buffer);
+        for (std::int64_t i = 0; i < n; ++i)
+            out[i] = position + i < (std::int64_t) bytes.size() ? bytes[(size_t) (position + i)] : fill;
+        position += n;
+        bytesRead += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = (Steinberg::int32) n;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return Steinberg::kInvalidArgument;
+        const auto* in = static_cast<const char*> (buffer);
+        if ((std::int64_t) bytes.size() < position + numBytes)
+            bytes.resize ((size_t) (position + numBytes));
+        std::copy (in, in + numBytes, bytes.begin() + position);
+        position += numBytes;
+        length = stated = std::max (length, position);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        const std::int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : length;
+        if (base + pos < 0)
+            return Steinberg::kResultFalse;
+        position = std::min<std::int64_t> (base + pos, length);
+        if (result != nullptr)
+            *result = position;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+    {
+        size = stated;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override { return Steinberg::kNotImplemented; }
+
+    std::vector<char> bytes;
+    std::int64_t bytesRead = 0;
+
+private:
+    std::int64_t length, stated, position = 0;
+    bool offersSize;
+    char fill = 'x';
+    Steinberg::uint32 references = 1;
+};
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor final : public juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
+std::vector<char> getComponentState (Steinberg::Vst::IComponent& component)
+{
+    HostStream stream;
+    EXPECT_EQ (component.getState (&stream), Steinberg::kResultOk);
+    return stream.bytes;
+}
+
+const char* const trailerTag = "JUCEPrivateData";
+
+void appendLittleEndian64 (std::vector<char>& bytes, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back ((char) (std::uint8_t) (v >> (8 * i)));
+}
+
+/** The framework's trailer after a processor's blob: a zero size, the private data, its size and
+    the tag; `leadingSize` false leaves out the first. */
+std::vector<char> withTrailer (std::vector<char> bytes, std::uint64_t privateSize, const std::vector<char>& privateData = {}, bool leadingSize = true)
+{
+    if (leadingSize)
+        appendLittleEndian64 (bytes, 0);
+    bytes.insert (bytes.end(), privateData.begin(), privateData.end());
+    appendLittleEndian64 (bytes, privateSize);
+    bytes.insert (bytes.end(), trailerTag, trailerTag + std::strlen (trailerTag));
+    return bytes;
+}
+
+constexpr size_t trailerFrame = 16 + 15; // both sizes and the tag
+
+/** A 200-byte state: a blob header whose text claims a million bytes and runs on to the trailer's
+    size field without a zero byte, so a reader told the wrong length runs off the end. */
+std::vector<char> twoHundredBytesClaiming (std::uint64_t privateSize)
+{
+    std::vector<char> bytes (200 - 8 - std::strlen (trailerTag), 'x');
+    const std::uint32_t header[] { stateblob::magicNumber, 1000000u };
+    for (size_t i = 0; i < 8; ++i)
+        bytes[i] = (char) (std::uint8_t) (header[i / 4] >> (8 * (i % 4)));
+    return withTrailer (std::move (bytes), privateSize, {}, false);
+}
+
+class HostedComponentStateTest : public HostedPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        HostedPluginTest::SetUp();
+        ASSERT_FALSE (HasFatalFailure());
+        component = componentOf (*plugin);
+        ASSERT_NE (component, nullptr);
+        defaults = getComponentState (*component);
+
+        // A state unlike the defaults, saved by another instance.
+        auto source = loadPlugin (48000.0);
+        ASSERT_NE (source, nullptr);
+        for (const auto& [id, value] : { std::pair { "weight", 1.5f }, { "air", -3.0f }, { "stereo", 2.0f } })
+            source->getParameters()[indexOf (id)]->setValue (normalisedFor (indexOf (id), value));
+        sound = getComponentState (*componentOf (*source));
+        ASSERT_GT (sound.size(), trailerFrame + 8);
+        blob.assign (sound.begin(), sound.end() - (std::ptrdiff_t) trailerFrame);
+        ASSERT_EQ (withTrailer (blob, 0), sound) << "the framework's trailer has changed";
+        ASSERT_NE (sound, defaults);
+    }
+
+    /** Hands the stream over from the defaults and checks the answer and that the state then held
+        is the sound one when it loaded, the defaults untouched when it did not. */
+    void expectLoad (HostStream& stream, bool loads)
+    {
+        HostStream reset (defaults);
+        ASSERT_EQ (component->setState (&reset), Steinberg::kResultTrue);
+        EXPECT_EQ (component->setState (&stream), loads ? Steinberg::kResultTrue : Steinberg::kResultFalse);
+        EXPECT_EQ (getComponentState (*component), loads ? sound : defaults);
+    }
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    std::vector<char> defaults, sound, blob;
+};
+
+// The framework's trailer is parsed whatever its size field says, and never past the host's bytes;
+// the AddressSanitizer build runs these too.
+TEST_F (HostedComponentStateTest, TrailersAreReadWithinTheStateAndDamagedOnesRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<char> (const std::vector<char>& blob)> state;
+        bool loads;
+    };
+    const Case cases[] {
+        { "the framework's own trailer", [] (const auto& b) { return withTrailer (b, 0); }, true },
+        { "private data in the trailer", [] (const auto& b) { return withTrailer (b, 5, { 'p', 'r', 'i', 'v', '!' }); }, true },
+        { "no trailer", [] (const auto& b) { return b; }, true },
+        { "a size field larger than the state", [] (const auto&) { return twoHundredBytesClaiming (500); }, false },
+        { "a size that wraps the length to a million", [] (const auto&) { return twoHundredBytesClaiming (200 - trailerFrame - 1000000); }, false },
+        { "a size field of all ones", [] (const auto&) { return twoHundredBytesClaiming (~std::uint64_t { 0 }); }, false },
+        { "a size field one byte too large", [] (const auto& b) { return withTrailer (b, b.size() + 1); }, false },
+        { "the tag and one size alone", [] (const auto&) { return withTrailer ({}, 0, {}, false); }, false },
+        { "a trailer and no blob", [] (const auto&) { return withTrailer ({}, 0); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostStream stream (c.state (blob));
+        expectLoad (stream, c.loads);
+    }
+}
+
+// Past the processor's limit the state is refused after at most that much is read, whether the
+// host's stream tells its size or not; a size a host states wrongly does not stop a sound state.
+TEST_F (HostedComponentStateTest, StreamsAreReadNoFurtherThanTheLimit)
+{
+    const auto padded = [this] (size_t blobBytes)
+    {
+        auto b = blob;
+        b.resize (blobBytes, 0); // after the text's zero byte: read by nobody
+        return withTrailer (std::move (b), 0);
+    };
+    constexpr std::int64_t twoHundredMegabytes = std::int64_t { 200 } << 20;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<char> head;
+        std::int64_t size, statedSize;
+        bool loads;
+    };
+    const Case cases[] {
+        { "a blob at the limit", padded (stateblob::maxBlobBytes), -1, -1, true },
+        { "a blob one byte over the limit", padded (stateblob::maxBlobBytes + 1), -1, -1, false },
+        { "200 MB", withTrailer (blob, 0), twoHundredMegabytes, -1, false },
+        { "the sound state said to be a terabyte", withTrailer (blob, 0), -1, std::int64_t { 1 } << 40, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool sizeable : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.name) + (sizeable ? ", sizeable stream" : ", stream of unknown size"));
+            HostStream stream (c.head, sizeable, c.size, c.statedSize);
+            expectLoad (stream, c.loads);
+            EXPECT_LE (stream.bytesRead, (std::int64_t) stateblob::maxBlobBytes + 64 * 1024);
+        }
+    }
 }
 
 //==============================================================================
