@@ -346,7 +346,7 @@ public:
 
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
     {
-        const auto n = std::max<std::int64_t> (0, std::min<std::int64_t> (numBytes, length - position));
+        const auto n = std::max<std::int64_t> (0, std::min<std::int64_t> ({ numBytes, length - position, piece }));
         auto* out = static_cast<char*> (buffer);
         for (std::int64_t i = 0; i < n; ++i)
             out[i] = position + i < (std::int64_t) bytes.size() ? bytes[(size_t) (position + i)] : fill;
@@ -400,6 +400,7 @@ public:
 
     std::vector<char> bytes;
     std::int64_t bytesRead = 0;
+    std::int64_t piece = std::numeric_limits<std::int64_t>::max(); // the most one read hands over
 
 private:
     std::int64_t length, stated, position = 0;
@@ -560,6 +561,21 @@ TEST_F (HostedComponentStateTest, StreamsAreReadNoFurtherThanTheLimit)
             HostStream stream (c.head, sizeable, c.size, c.statedSize);
             expectLoad (stream, c.loads);
             EXPECT_LE (stream.bytesRead, (std::int64_t) stateblob::maxBlobBytes + 64 * 1024);
+        }
+    }
+}
+
+// A host may hand the state over a few bytes at a time, whether or not its stream tells its size.
+TEST_F (HostedComponentStateTest, AStateHandedOverInPiecesLoadsWhole)
+{
+    for (const bool sizeable : { true, false })
+    {
+        for (const std::int64_t piece : { 1, 7, 100, 4096 })
+        {
+            SCOPED_TRACE ((sizeable ? "sizeable stream, pieces of " : "stream of unknown size, pieces of ") + std::to_string (piece));
+            HostStream stream (sound, sizeable);
+            stream.piece = piece;
+            expectLoad (stream, true);
         }
     }
 }
