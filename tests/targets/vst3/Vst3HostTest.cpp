@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -731,63 +732,6 @@ INSTANTIATE_TEST_SUITE_P (Layouts,
                           ::testing::Values (AudioCase { "Stereo48k", 2, 48000.0 }, AudioCase { "Mono44k1", 1, 44100.0 }),
                           [] (const ::testing::TestParamInfo<AudioCase>& info) { return std::string (info.param.name); });
 
-// A host that sends NaN, as the host's normalised value of every parameter: the plug-in keeps
-// the last finite values, so its output stays the engine's output for them, and so does its state.
-TEST_F (HostedPluginTest, NotANumberFromTheHostKeepsTheLastFiniteValues)
-{
-    const std::vector<Change> finite { { "weight", 1.5f }, { "box", -2.25f }, { "air", 3.0f }, { "stereo", 1.0f }, { "bypass", 0.0f } };
-    const auto hostParameter = [&] (int index) { return index == bypassIndex ? plugin->getBypassParameter() : plugin->getParameters()[index]; };
-
-    plugin->prepareToPlay (48000.0, maxBlockSize);
-    EngineModel model;
-    model.prepare (48000.0, true);
-    for (const auto& c : finite)
-    {
-        hostParameter (indexOf (c.id))->setValue (normalisedFor (indexOf (c.id), c.value));
-        model.set (c);
-    }
-
-    juce::Random random (0x4e614e21);
-    juce::MidiBuffer midi;
-
-    for (int blockNumber = 0; blockNumber < 4; ++blockNumber)
-    {
-        SCOPED_TRACE ("block " + juce::String (blockNumber));
-        if (blockNumber == 1)
-            for (int i = 0; i < numParameters; ++i)
-                hostParameter (i)->setValue (std::numeric_limits<float>::quiet_NaN());
-
-        juce::AudioBuffer<float> hosted (2, maxBlockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int n = 0; n < maxBlockSize; ++n)
-                hosted.setSample (ch, n, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-        juce::AudioBuffer<float> expected (hosted);
-
-        plugin->processBlock (hosted, midi);
-        model.process (expected.getWritePointer (0), expected.getWritePointer (1), maxBlockSize);
-
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_EQ (std::memcmp (hosted.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * maxBlockSize), 0)
-                << "channel " << ch << " starts " << hosted.getSample (ch, 0) << ", the engine " << expected.getSample (ch, 0);
-    }
-    plugin->releaseResources();
-
-    const auto saved = componentState (*plugin);
-    ASSERT_GT (saved.getSize(), 8u);
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) readLittleEndian32 (saved, 4)));
-    ASSERT_NE (xml, nullptr);
-    for (int i = 0; i < numParameters; ++i)
-    {
-        float expectedValue = 0.0f;
-        for (const auto& c : finite)
-            if (indexOf (c.id) == i)
-                expectedValue = c.value;
-        const auto* param = xml->getChildByAttribute ("id", parameterIds[i]);
-        ASSERT_NE (param, nullptr) << parameterIds[i];
-        EXPECT_EQ (param->getStringAttribute ("value").getFloatValue(), expectedValue) << parameterIds[i];
-    }
-}
-
 //==============================================================================
 // The product's editor opened by the host: its face shown at two sizes and closed, and with the
 // editor open the plug-in never changes a parameter or opens a gesture that the user did not.
@@ -1071,7 +1015,8 @@ TEST (HostedEditorBareDisplay, AHostWithoutAWindowManagerSurvivesTheEditor)
 // NaN and infinities from a host to every parameter, through the built bundle. One rule holds on
 // both of the wrapper's paths (the audio stream while the host plays, and the edit controller,
 // which the wrapper also follows while it is stopped): a NaN keeps the last finite value, an
-// infinity is clamped to the end of the range, the bypass's included.
+// infinity is clamped to the end of the range, the bypass's included; the saved state holds what
+// plays.
 
 /** A transport that plays: the wrapper then takes values from the audio stream only. */
 struct PlayingHead final : public juce::AudioPlayHead
@@ -1116,10 +1061,12 @@ TEST (HostedNonFiniteValues, EveryParameterPlaysByTheOneRule)
                 model.prepare (48000.0, true);
                 auto settings = finite;
                 settings.push_back ({ "bypass", bypass });
+                std::map<std::string, float> held; // what each parameter must hold, where not its default
                 for (const auto& c : settings)
                 {
                     hostParameter (indexOf (c.id))->setValue (normalisedFor (indexOf (c.id), c.value));
                     model.set (c);
+                    held[c.id] = c.value;
                 }
 
                 juce::Random random (0x696e6621);
@@ -1134,7 +1081,10 @@ TEST (HostedNonFiniteValues, EveryParameterPlaysByTheOneRule)
                             hostParameter (i)->setValue (value.sent);
                             const auto kept = i == bypassIndex ? value.bypass : i == stereoIndex ? value.stereo : value.gain;
                             if (kept)
+                            {
                                 model.set ({ parameterIds[i], *kept });
+                                held[parameterIds[i]] = *kept;
+                            }
                         }
                     }
 
@@ -1160,6 +1110,19 @@ TEST (HostedNonFiniteValues, EveryParameterPlaysByTheOneRule)
                 }
                 plugin->releaseResources();
                 plugin->setPlayHead (nullptr);
+
+                // The saved state holds what plays.
+                const auto saved = componentState (*plugin);
+                ASSERT_GT (saved.getSize(), 8u);
+                const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) readLittleEndian32 (saved, 4)));
+                ASSERT_NE (xml, nullptr);
+                for (int i = 0; i < numParameters; ++i)
+                {
+                    const auto* param = xml->getChildByAttribute ("id", parameterIds[i]);
+                    ASSERT_NE (param, nullptr) << parameterIds[i];
+                    EXPECT_EQ (param->getStringAttribute ("value").getFloatValue(), held.count (parameterIds[i]) != 0 ? held[parameterIds[i]] : 0.0f)
+                        << parameterIds[i];
+                }
             }
         }
     }
