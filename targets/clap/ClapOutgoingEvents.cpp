@@ -160,12 +160,12 @@ void OutgoingEvents::catchUp (const clap_output_events& out, uint32_t index) noe
     }
 
     if (isAhead (ends, taken.ends))
-    {
         taken.ends = ends;
 
-        if (! isAhead (begins, ends))
-            sendEvent (out, { CLAP_EVENT_PARAM_GESTURE_END, index, ends, 0.0f, 0 });
-    }
+    // Every gesture reported so far has ended, so the host's closes too, whichever way the last
+    // end came: out of the queue it may have come before the begin sent just now.
+    if (! isAhead (begins, ends) && taken.hostInGesture)
+        sendEvent (out, { CLAP_EVENT_PARAM_GESTURE_END, index, ends, 0.0f, 0 });
 }
 
 void OutgoingEvents::sendEvent (const clap_output_events& out, const Event& event) noexcept

@@ -322,6 +322,10 @@ OutputEvents::OutputEvents (size_t cap, bool gestures) : capacity (cap), takesGe
         }
 
         self.events.push_back (e);
+
+        if (self.onTaken)
+            self.onTaken();
+
         return true;
     };
 }

@@ -192,6 +192,10 @@ public:
 
     std::vector<Event> events;
 
+    /** Called after each event the list takes: a test reports from here what another thread
+        could report while the host collects. */
+    std::function<void()> onTaken;
+
 private:
     size_t capacity;
     bool takesGestures;

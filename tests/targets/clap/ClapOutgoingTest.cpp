@@ -291,6 +291,36 @@ TEST (ClapOutgoing, CatchingUpAllocatesAndLocksNothing)
     expectEvents (o, rest.events, { { value, 0, 0.5f } });
 }
 
+// A gesture whose begin the full queue refused, and whose value and end the queue takes while the
+// host collects: its end comes out of the queue before the catch-up sends the begin, and the
+// host's gesture must still close.
+TEST (ClapOutgoing, AGestureWhoseEndOvertakesItsRefusedBeginStillCloses)
+{
+    Outgoing o;
+
+    for (int i = 0; i < 1024; ++i)
+        o.events.valueChanged (1, static_cast<float> (i) / 1024.0f);
+    o.events.gestureBegan (0); // refused: the queue is full
+
+    // Reported once the host has taken two events, so that the queue has room for both.
+    OutputEvents out;
+    out.onTaken = [&]
+    {
+        if (out.events.size() == 2)
+        {
+            o.events.valueChanged (0, 0.5f);
+            o.events.gestureEnded (0);
+        }
+    };
+    o.events.send (out.get());
+
+    HeardEvents heard;
+    heard.take (out.events);
+    EXPECT_TRUE (heard.openGestures.empty());
+    EXPECT_DOUBLE_EQ (heard.lastValues[o.id (0)], o.plain (0, 0.5f));
+    EXPECT_EQ (heard.faults, std::vector<std::string> {});
+}
+
 // The editor reports on the message thread and the processor may on the audio thread, while the
 // host collects on its own: whatever interleaving, each parameter ends on its newest value and
 // the gestures the host took close.
