@@ -298,11 +298,12 @@ void ClapPlugin::applyHostValue (uint32_t index, double plain) noexcept
 //==============================================================================
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    // The framework reports the value it was given even when the parameter refused it (a NaN):
-    // the parameter kept its value, so the host has nothing to hear.
-    if (! applyingHostValues && std::isfinite (newValue))
+    // The framework reports the value it was given even where the parameter did not keep it: for
+    // a NaN it kept its last value, so the host has nothing to hear; anything else the host hears
+    // as the parameter holds it (an infinity clamped to the range's end).
+    if (! applyingHostValues && ! std::isnan (newValue) && index >= 0 && static_cast<uint32_t> (index) < parameters.size())
     {
-        outgoing.valueChanged (index, newValue);
+        outgoing.valueChanged (index, parameters.parameter (static_cast<uint32_t> (index)).getValue());
         requestFlush();
     }
 }

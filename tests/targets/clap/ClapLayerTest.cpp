@@ -389,6 +389,34 @@ TEST (ClapLayer, ANaNSetOnAParameterNeverReachesTheHost)
     }
 }
 
+// An infinity set on a parameter is clamped to the end of its range: the host hears that end.
+TEST (ClapLayer, AnInfinitySetOnAParameterReachesTheHostClamped)
+{
+    TestHost host;
+    Layer layer (host);
+    const char* const ids[] { "weight", "body", "box", "voice", "bite", "air", "stereo", "bypass" };
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto* id : ids)
+    {
+        for (const auto sent : { infinity, -infinity })
+        {
+            SCOPED_TRACE (std::string (id) + (sent > 0 ? " +infinity" : " -infinity"));
+            auto& parameter = layer.parameter (id);
+            parameter.setValueNotifyingHost (0.5f);
+            OutputEvents before;
+            layer.flush (nullptr, before);
+
+            parameter.setValueNotifyingHost (sent);
+            OutputEvents out;
+            layer.flush (nullptr, out);
+            ASSERT_EQ (out.events.size(), 1u);
+            const auto& range = dynamic_cast<juce::RangedAudioParameter&> (parameter).getNormalisableRange();
+            expectEvent (out.events[0], CLAP_EVENT_PARAM_VALUE, id, sent > 0 ? range.end : range.start);
+        }
+    }
+}
+
 TEST (ClapLayer, LoadingStateSendsOneRescanInsteadOfChanges)
 {
     TestHost host;
